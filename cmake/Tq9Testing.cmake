@@ -1,0 +1,16 @@
+find_package (GTest REQUIRED)
+include (GoogleTest)
+
+# The framework reports assertions and leaked objects on stderr without
+# changing the exit code, so every test also fails on those messages.
+set (TQ9_TEST_FAIL_PATTERN "JUCE Assertion failure|Leaked objects detected")
+
+# tq9_add_gtest (name SOURCES ... LIBRARIES ...)
+function (tq9_add_gtest name)
+    cmake_parse_arguments (ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable (${name} ${ARG_SOURCES})
+    target_link_libraries (${name} PRIVATE ${ARG_LIBRARIES} tq9_test_main tq9_warnings)
+    gtest_discover_tests (${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}")
+endfunction()

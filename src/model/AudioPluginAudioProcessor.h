@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ParameterSet.h"
+
+//==============================================================================
+/**
+    The program's model: the unit's settings as 35 parameters and the
+    auto-connect option. Audio passes through untouched; the standalone
+    program opens no audio device.
+*/
+class AudioPluginAudioProcessor : public juce::AudioProcessor,
+                                  public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    AudioPluginAudioProcessor();
+    ~AudioPluginAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    double getTailLengthSeconds() const override;
+
+    //==============================================================================
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+
+    //==============================================================================
+    static constexpr const char* stateType = "Lyrasene";
+    static constexpr const char* deviceNodeType = "DEVICE";
+    static constexpr const char* deviceNameProperty = "device_name";
+    static constexpr const char* autoConnectProperty = "auto_connect";
+    static constexpr const char* noDeviceName = "None";
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    /** Whether loading a saved state reconnects to the unit it names. */
+    bool autoConnect = false;
+
+private:
+    void addInitialDeviceNode();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
+};
+
+/** The factory through which the standalone shell creates the processor. */
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "FrequencyTable.h"
+
+#include <array>
+
+//==============================================================================
+/**
+    The unit's front panel as parameters: 17 controls per channel and the
+    shared mode. This is the one place that names them; everything else
+    looks ids, ranges, defaults and texts up here.
+*/
+namespace ParameterSet
+{
+    enum class ControlKind
+    {
+        toggle,    // a switch or button, off or on
+        gain,      // decibels over a linear range
+        frequency  // one of the unit's frequency tables
+    };
+
+    enum class ValueText
+    {
+        frameworkDefault,
+        hertz,
+        kilohertz
+    };
+
+    /** One control of a channel, identical on both sides. */
+    struct ChannelControl
+    {
+        const char* prefix;
+        const char* name;
+        ControlKind kind;
+        float start;
+        float end;
+        float interval;
+        float defaultValue;
+        const char* unitLabel;
+        const FrequencyTable& (*table)();
+        ValueText valueText;
+    };
+
+    static constexpr int numChannelControls = 17;
+    static constexpr int numParameters = 2 * numChannelControls + 1;
+
+    /** The channel controls in the order their parameters are created. */
+    const std::array<ChannelControl, numChannelControls>& channelControls();
+
+    /** Looks a control up by its prefix; nullptr for an unknown prefix. */
+    const ChannelControl* findControl (juce::StringRef prefix);
+
+    //==============================================================================
+    enum class Side
+    {
+        left,
+        right
+    };
+
+    static constexpr std::array<Side, 2> sides { Side::left, Side::right };
+
+    /** "left" or "right". */
+    const char* sideName (Side side);
+
+    /** A channel parameter id: prefix, "_", side. */
+    juce::String channelId (juce::StringRef prefix, Side side);
+
+    inline constexpr const char* modeId = "mode";
+    inline constexpr const char* modeName = "Mode";
+
+    /** The operating modes; the index is the mode parameter's real value. */
+    const juce::StringArray& modeChoices();
+
+    enum class Mode
+    {
+        dualMono = 0,
+        stereo = 1,
+        midSide = 2
+    };
+
+    static constexpr Mode defaultMode = Mode::stereo;
+
+    /** All 35 parameter ids in creation order. */
+    const juce::StringArray& allIds();
+
+    //==============================================================================
+    /** A whole number of hertz, as the framework writes a float: 100, 6200. */
+    juce::String hertzText (float value, int maximumLength);
+
+    /** Kilohertz with one decimal: 12000 is 12.0, 5225 is 5.2. */
+    juce::String kilohertzText (float value, int maximumLength);
+
+    /** The 35 parameters in creation order: left channel, right channel, mode. */
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+}

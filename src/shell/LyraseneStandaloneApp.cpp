@@ -1,0 +1,74 @@
+#include "LyraseneStandaloneApp.h"
+
+LyraseneStandaloneApp::LyraseneStandaloneApp()
+{
+    appProperties.setStorageParameters (createSettingsOptions (applicationName));
+}
+
+juce::PropertiesFile::Options LyraseneStandaloneApp::createSettingsOptions (const juce::String& name)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = name;
+    options.filenameSuffix = ".settings";
+    // The framework's own default on Linux is a hidden folder in the home
+    // folder; the user's application-data folder keeps the settings beside
+    // the logs.
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile (name)
+                             .getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+const juce::String LyraseneStandaloneApp::getApplicationName() { return applicationName; }
+const juce::String LyraseneStandaloneApp::getApplicationVersion() { return "0.4.2"; }
+bool LyraseneStandaloneApp::moreThanOneInstanceAllowed() { return true; }
+
+void LyraseneStandaloneApp::initialise (const juce::String&)
+{
+    quitSignalHandler = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
+
+    mainWindow.reset (createWindow());
+    mainWindow->setVisible (true);
+}
+
+void LyraseneStandaloneApp::shutdown()
+{
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+    quitSignalHandler = nullptr;
+}
+
+void LyraseneStandaloneApp::anotherInstanceStarted (const juce::String&) {}
+
+void LyraseneStandaloneApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->getPluginHolder()->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100, []
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    }
+    else
+    {
+        quit();
+    }
+}
+
+juce::LyraseneStandaloneWindow* LyraseneStandaloneApp::createWindow()
+{
+    return new juce::LyraseneStandaloneWindow (getApplicationName(),
+                                               juce::LookAndFeel::getDefaultLookAndFeel()
+                                                   .findColour (juce::ResizableWindow::backgroundColourId),
+                                               appProperties.getUserSettings());
+}

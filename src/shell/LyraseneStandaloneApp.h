@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LyraseneStandaloneWindow.h"
+#include "QuitSignalHandler.h"
+
+//==============================================================================
+/**
+    The application: opens the settings file, creates the main window and
+    saves everything on the way out, whether the close button, the desktop or
+    a signal asked it to quit.
+*/
+class LyraseneStandaloneApp : public juce::JUCEApplication
+{
+public:
+    LyraseneStandaloneApp();
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    virtual juce::LyraseneStandaloneWindow* createWindow();
+
+    /** The settings options: "<name>.settings" in a folder of that name in the
+        user's application-data folder, saved 3 s after a change. */
+    static juce::PropertiesFile::Options createSettingsOptions (const juce::String& applicationName);
+
+    juce::ApplicationProperties appProperties;
+
+private:
+    std::unique_ptr<juce::LyraseneStandaloneWindow> mainWindow;
+    const juce::String applicationName { "Vostrel TQ9 Control" };
+    std::unique_ptr<QuitSignalHandler> quitSignalHandler;
+};

@@ -1,0 +1,3 @@
+#include "LyraseneStandaloneApp.h"
+
+START_JUCE_APPLICATION (LyraseneStandaloneApp)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+//==============================================================================
+/**
+    Turns SIGTERM and SIGINT into a call on the message thread, so that a
+    program ended by a signal still shuts down in order and saves its settings.
+
+    The handler only writes a byte to a pipe; the event loop reads the pipe and
+    runs the callback. There is at most one live instance.
+*/
+class QuitSignalHandler
+{
+public:
+    explicit QuitSignalHandler (std::function<void()> onQuitRequested);
+    ~QuitSignalHandler();
+
+private:
+    void drainAndNotify();
+
+    std::function<void()> onQuit;
+    int pipeEnds[2] { -1, -1 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuitSignalHandler)
+};
