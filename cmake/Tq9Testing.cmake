@@ -5,9 +5,12 @@ include (GoogleTest)
 # changing the exit code, so every test also fails on those messages.
 set (TQ9_TEST_FAIL_PATTERN "JUCE Assertion failure|Leaked objects detected")
 
+# The suites labelled tsan, built together for the ThreadSanitizer run.
+add_custom_target (tq9_tsan_tests)
+
 # tq9_add_gtest (name SOURCES ... LIBRARIES ... [LABELS ...])
-# LABELS lets a suite be picked with `ctest -L`, e.g. tsan for the
-# ThreadSanitizer build.
+# LABELS lets a suite be picked with `ctest -L`; a suite labelled tsan also
+# runs in the ThreadSanitizer build (target tq9_tsan_tests).
 function (tq9_add_gtest name)
     cmake_parse_arguments (ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
@@ -15,6 +18,9 @@ function (tq9_add_gtest name)
     set (labels)
     if (ARG_LABELS)
         set (labels LABELS "${ARG_LABELS}")
+    endif()
+    if ("tsan" IN_LIST ARG_LABELS)
+        add_dependencies (tq9_tsan_tests ${name})
     endif()
     gtest_discover_tests (${name}
         DISCOVERY_TIMEOUT 60

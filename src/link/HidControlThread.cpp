@@ -35,9 +35,12 @@ namespace
         }
     }
 
-    float realValueOf (juce::RangedAudioParameter& parameter)
+    // The tree's own atomic copy of the real value: exact (a table frequency
+    // stays a whole number) and safe to read from any thread.
+    float realValueOf (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
     {
-        return parameter.convertFrom0to1 (parameter.getValue());
+        auto* value = tree.getRawParameterValue (id);
+        return value != nullptr ? value->load() : 0.0f;
     }
 }
 
@@ -114,12 +117,7 @@ void HidControlThread::sendParameter (const juce::String& id, float value, int d
 
 void HidControlThread::sendAllParameters()
 {
-    auto* modeParameter = parameters.getParameter (ParameterSet::modeId);
-
-    if (modeParameter == nullptr)
-        return;
-
-    const auto mode = realValueOf (*modeParameter);
+    const auto mode = realValueOf (parameters, ParameterSet::modeId);
     sendParameter (ParameterSet::modeId, mode, bulkSendDelayMs);
 
     const auto& firstRightId = ControlMap::controlIdList()[ControlMap::numChannelControls / 2];
@@ -134,8 +132,7 @@ void HidControlThread::sendAllParameters()
         if (ControlMap::isModeId (id))
             continue;
 
-        if (auto* parameter = parameters.getParameter (id))
-            sendParameter (id, realValueOf (*parameter), bulkSendDelayMs);
+        sendParameter (id, realValueOf (parameters, id), bulkSendDelayMs);
     }
 }
 
@@ -368,7 +365,8 @@ void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uin
 
 void HidControlThread::applyControlChange (int controlNumber, int deviceValue)
 {
-    auto* parameter = parameters.getParameter (ControlMap::controlIdList()[controlNumber]);
+    const auto& id = ControlMap::controlIdList()[controlNumber];
+    auto* parameter = parameters.getParameter (id);
 
     if (parameter == nullptr)
         return;
@@ -376,8 +374,7 @@ void HidControlThread::applyControlChange (int controlNumber, int deviceValue)
     const auto& range = parameter->getNormalisableRange();
     const auto real = ControlMap::fromDeviceValue (controlNumber, deviceValue, range.start, range.end);
 
-    // getValue reads the parameter's own atomic, so this comparison is safe here.
-    if (realValueOf (*parameter) == real)
+    if (realValueOf (parameters, id) == real)
         return;
 
     const auto normalised = parameter->convertTo0to1 (real);
@@ -453,7 +450,7 @@ void HidControlThread::applyStateSnapshot (juce::AudioProcessorValueTreeState& t
         const auto& range = parameter->getNormalisableRange();
         const auto real = ControlMap::fromDeviceValue (i, byte, range.start, range.end);
 
-        if (realValueOf (*parameter) != real)
+        if (realValueOf (tree, id) != real)
             state.getChildWithProperty ("id", id).setProperty ("value", juce::String (real), nullptr);
     }
 
