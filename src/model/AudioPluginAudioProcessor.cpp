@@ -1,5 +1,8 @@
 #include "AudioPluginAudioProcessor.h"
 
+#include "SafeXmlParser.h"
+#include "StateSanitiser.h"
+
 AudioPluginAudioProcessor::AudioPluginAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -86,8 +89,35 @@ void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData
         copyXmlToBinary (*xml, destData);
 }
 
-void AudioPluginAudioProcessor::setStateInformation (const void*, int)
+std::unique_ptr<juce::XmlElement> AudioPluginAudioProcessor::readStateXml (const void* data, int sizeInBytes)
 {
+    constexpr int headerSize = 8;
+    constexpr juce::uint32 magicNumber = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= headerSize
+        || juce::ByteOrder::littleEndianInt (data) != magicNumber)
+        return nullptr;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    return SafeXmlParser::parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - headerSize, length)));
+}
+
+void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto xml = readStateXml (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateType))
+    {
+        auto state = juce::ValueTree::fromXml (*xml);
+        StateSanitiser::makeSafe (state, parameters);
+        parameters.replaceState (state);
+    }
+
+    const auto device = parameters.copyState().getChildWithName (deviceNodeType);
+    autoConnect = device.getProperty (autoConnectProperty).toString() == "on";
 }
 
 void AudioPluginAudioProcessor::parameterChanged (const juce::String&, float)

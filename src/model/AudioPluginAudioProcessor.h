@@ -58,6 +58,9 @@ public:
     /** Whether loading a saved state reconnects to the unit it names. */
     bool autoConnect = false;
 
+    /** The XML of state data, or nullptr when the data is not state data. */
+    static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
 private:
     void addInitialDeviceNode();
 
