@@ -253,7 +253,6 @@ def title(width, channel, label_font, logo_font):
     for stripe in (9.0, 6.0, 4.0, 2.5):
         items.append(path(parallelogram(x, 0, stripe, block_h, lean), fill=WHITE))
         x += stripe + 5
-    items.append(path(parallelogram(x + 4, block_h - 4, visible_right - x - 4 - lean, 4, 4 * slant), fill=HEADING_DARK))
 
     # The rule with the product logo sitting on its right end.
     rule_y = h - 2.0
@@ -263,7 +262,7 @@ def title(width, channel, label_font, logo_font):
     mark = "TQ9"
     mark_w = logo_font.width(mark, logo_cap, 1.0)
     mark_x = visible_right - mark_w - 3
-    base = rule_y - 9.0
+    base = rule_y - 7.0
     items.append(path(logo_font.outline(mark, mark_x, base, logo_cap, 1.0, 0.2), fill=WHITE))
 
     maker = "VOSTREL"
