@@ -126,6 +126,20 @@ TEST (KnobLookAndFeel, positionsOutsideTheTravelAreHeldAtItsEnds)
             EXPECT_TRUE (near (ringPixel (*image, fraction), Palette::panelGrey));
 }
 
+TEST (KnobLookAndFeel, knobsTooSmallForARingDrawWithoutAssertions)
+{
+    for (const auto arcMode : { KnobLookAndFeel::fromEnd, KnobLookAndFeel::fromCentre })
+    {
+        KnobLookAndFeel look (accent, arcMode);
+        juce::Slider slider;
+        auto image = blankImage (4, 4);
+        juce::Graphics g (image);
+
+        for (const auto size : { 0, 1, 2, 3 })
+            look.drawRotarySlider (g, 0, 0, size, size, 0.25f, startAngle, endAngle, slider);
+    }
+}
+
 TEST (KnobLookAndFeel, disabledKnobDrawsTrackPointerAndArcAtHalfAlphaOnAnOpaqueBody)
 {
     KnobLookAndFeel look (accent, KnobLookAndFeel::fromCentre);

@@ -74,7 +74,7 @@ namespace
         /** Reserves a cell of the given size with a caption under it; returns its area. */
         juce::Rectangle<int> cell (int width, int height, const juce::String& caption)
         {
-            const auto cellWidth = juce::jmax (width, 110);
+            const auto cellWidth = juce::jmax (width, 130);
 
             if (x + cellWidth > sheetWidth - margin)
                 newRow();
@@ -83,10 +83,10 @@ namespace
 
             g.setColour (juce::Colours::white.withAlpha (0.55f));
             g.setFont (juce::Font (11.0f));
-            g.drawFittedText (caption, x, y + height + 4, cellWidth, 28, juce::Justification::centredTop, 2);
+            g.drawFittedText (caption, x, y + height + 4, cellWidth, 36, juce::Justification::centredTop, 3);
 
             x += cellWidth + 18;
-            rowHeight = juce::jmax (rowHeight, height + 36);
+            rowHeight = juce::jmax (rowHeight, height + 46);
             return area;
         }
 
