@@ -241,7 +241,7 @@ def title(width, channel, label_font, logo_font):
 
     # The channel block: a white slanted block with the lettering cut in dark grey,
     # then a trail of narrowing slanted stripes.
-    block_h, cap, spacing = 22.0, 11.0, 2.2
+    block_h, cap, spacing = 26.0, 12.5, 2.4
     text = f"CHANNEL {channel}"
     text_w = label_font.width(text, cap, spacing)
     block_w = text_w + 26
@@ -250,7 +250,7 @@ def title(width, channel, label_font, logo_font):
     items.append(path(label_font.outline(text, visible_left + 13, (block_h + cap) / 2, cap, spacing, slant * 0.6),
                       fill=HEADING_DARK))
     x = visible_left + block_w + 6
-    for stripe in (9.0, 6.0, 4.0, 2.5):
+    for stripe in (10.0, 7.0, 4.5, 2.5):
         items.append(path(parallelogram(x, 0, stripe, block_h, lean), fill=WHITE))
         x += stripe + 5
 
@@ -258,25 +258,25 @@ def title(width, channel, label_font, logo_font):
     rule_y = h - 2.0
     items.append(rounded_rect(0, rule_y, width, 2.0, 1.0, WHITE))
 
-    logo_cap = 20.0
+    logo_cap = 24.0
     mark = "TQ9"
     mark_w = logo_font.width(mark, logo_cap, 1.0)
     mark_x = visible_right - mark_w - 3
-    base = rule_y - 7.0
+    base = rule_y - 6.0
     items.append(path(logo_font.outline(mark, mark_x, base, logo_cap, 1.0, 0.2), fill=WHITE))
 
     maker = "VOSTREL"
-    maker_cap, maker_spacing = 8.0, 3.2
+    maker_cap, maker_spacing = 9.0, 3.6
     maker_w = label_font.width(maker, maker_cap, maker_spacing)
-    bars_w = 3 * 5.0 + 2 * 3.0
+    bars_w = 3 * 5.5 + 2 * 3.0
     maker_x = mark_x - 12 - maker_w
     items.append(path(label_font.outline(maker, maker_x, base, maker_cap, maker_spacing, 0.2), fill=WHITE))
 
     # Three band bars, rising like the unit's low, mid and high bands.
     bar_x = maker_x - 10 - bars_w
-    for i, (colour, bar_h) in enumerate(zip(LOGO_BANDS, (10.0, 15.0, 20.0))):
-        bx = bar_x + i * 8.0
-        items.append(path(parallelogram(bx, base - bar_h, 5.0, bar_h, bar_h * 0.2), fill=colour))
+    for i, (colour, bar_h) in enumerate(zip(LOGO_BANDS, (12.0, 18.0, 24.0))):
+        bx = bar_x + i * 8.5
+        items.append(path(parallelogram(bx, base - bar_h, 5.5, bar_h, bar_h * 0.2), fill=colour))
     return document(width, h, items)
 
 

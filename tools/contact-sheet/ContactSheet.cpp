@@ -177,8 +177,9 @@ namespace
                     juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow);
                     knob.setLookAndFeel (&lookAndFeel);
                     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, knob.getTextBoxHeight());
-                    knob.setRange (0.0, 1.0);
-                    knob.setValue (value, juce::dontSendNotification);
+                    knob.setRange (-12.0, 12.0, 1.0);
+                    knob.setTextValueSuffix (" dB");
+                    knob.setValue (-12.0 + 24.0 * value, juce::dontSendNotification);
                     knob.setEnabled (enabled);
                     knob.setBounds (0, 0, 100, 100);
 
