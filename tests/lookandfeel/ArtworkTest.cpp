@@ -1,4 +1,5 @@
 #include "BinaryData.h"
+#include "ButtonLookAndFeel.h"
 #include "PixelChecks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -159,26 +160,29 @@ TEST (Artwork, switchKnobMovesToTheRightEndWhenOnAroundTheSameCentre)
         { BinaryData::switch_deact_magenta_over_svg, BinaryData::switch_deact_magenta_over_svgSize, BinaryData::switch_act_magenta_over_svg, BinaryData::switch_act_magenta_over_svgSize, magenta, bodyOver },
     };
 
-    // Each drawing centred in a 50 x 25 button at 1:1, as the channel panel shows them.
-    const auto showInButton = [] (const char* data, int size)
+    // A 50 x 25 switch button as the channel panel sets it up: no face,
+    // each drawing unscaled and centred.
+    ButtonLookAndFeel look;
+
+    const auto showInButton = [&look] (const Pair& p, bool on)
     {
-        auto drawable = juce::Drawable::createFromImageData (data, (size_t) size);
-        auto image = blankImage (50, 25);
+        juce::DrawableButton button ("switch", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize);
+        button.setLookAndFeel (&look);
+        button.setClickingTogglesState (true);
+        button.setImages (juce::Drawable::createFromImageData (p.off, (size_t) p.offSize).get(), nullptr, nullptr, nullptr,
+                          juce::Drawable::createFromImageData (p.on, (size_t) p.onSize).get());
+        button.setBounds (0, 0, 50, 25);
+        button.setToggleState (on, juce::dontSendNotification);
 
-        if (drawable != nullptr)
-        {
-            juce::Graphics g (image);
-            drawable->drawWithin (g, { 0.0f, 0.0f, 50.0f, 25.0f },
-                                  juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize, 1.0f);
-        }
-
+        auto image = button.createComponentSnapshot (button.getLocalBounds());
+        button.setLookAndFeel (nullptr);
         return image;
     };
 
     for (const auto& p : pairs)
     {
-        const auto off = showInButton (p.off, p.offSize);
-        const auto on = showInButton (p.on, p.onSize);
+        const auto off = showInButton (p, false);
+        const auto on = showInButton (p, true);
 
         // The rim starts at x 7.4 and the body spans 8.4..41.6 in both; the
         // knob (radius 7.8) sits 8.8 in from one end of the body.
