@@ -137,7 +137,13 @@ std::unique_ptr<juce::XmlElement> AudioPluginAudioProcessor::readStateXml (const
         return nullptr;
 
     const auto* text = static_cast<const char*> (data) + headerSize;
-    return SafeXmlParser::parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - headerSize, length)));
+    const auto textSize = juce::jmin (sizeInBytes - headerSize, length);
+
+    // Text that is not UTF-8 cannot be state data written by the framework.
+    if (! juce::CharPointer_UTF8::isValidString (text, textSize))
+        return nullptr;
+
+    return SafeXmlParser::parse (juce::String::fromUTF8 (text, textSize));
 }
 
 void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
