@@ -1,0 +1,179 @@
+#include "AudioPluginAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    juce::MemoryBlock stateData (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        block.append ("VC2!", 4);
+        const auto length = (juce::uint32) xmlText.getNumBytesAsUTF8();
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
+        block.append (&littleEndian, 4);
+        block.append (xmlText.toRawUTF8(), length);
+        block.append ("", 1);
+        return block;
+    }
+
+    std::map<juce::String, float> values (AudioPluginAudioProcessor& p)
+    {
+        std::map<juce::String, float> result;
+        for (auto& id : ParameterSet::allIds())
+            result[id] = p.parameters.getRawParameterValue (id)->load();
+        return result;
+    }
+
+    void expectAllFiniteAndInRange (AudioPluginAudioProcessor& p)
+    {
+        for (auto& id : ParameterSet::allIds())
+        {
+            auto* parameter = p.parameters.getParameter (id);
+            const auto value = p.parameters.getRawParameterValue (id)->load();
+            const auto& range = parameter->getNormalisableRange();
+            EXPECT_TRUE (std::isfinite (value)) << id;
+            EXPECT_GE (value, range.start) << id;
+            EXPECT_LE (value, range.end) << id;
+            EXPECT_TRUE (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f) << id;
+        }
+    }
+
+    juce::String stateWithValue (const juce::String& id, const juce::String& value)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Lyrasene><PARAM id=\"" + id + "\" value=\"" + value
+               + "\"/><DEVICE device_name=\"None\" auto_connect=\"on\"/></Lyrasene>";
+    }
+}
+
+TEST (ProcessorState, roundTripRestoresEveryParameterExactly)
+{
+    AudioPluginAudioProcessor source;
+    juce::Random random (42);
+
+    for (auto* parameter : source.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+
+    source.autoConnect = true;
+    juce::MemoryBlock data;
+    source.getStateInformation (data);
+
+    AudioPluginAudioProcessor target;
+    target.setStateInformation (data.getData(), (int) data.getSize());
+
+    EXPECT_EQ (values (target), values (source));
+    EXPECT_TRUE (target.autoConnect);
+}
+
+TEST (ProcessorState, stateDataIsOneLineOfXmlWithItsDeclaration)
+{
+    AudioPluginAudioProcessor processor;
+    juce::MemoryBlock data;
+    processor.getStateInformation (data);
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data.getData()) + 8, (int) data.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Lyrasene>")) << text.substring (0, 80);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+}
+
+TEST (ProcessorState, dataThatIsNotStateDataChangesNoParameter)
+{
+    AudioPluginAudioProcessor source;
+    source.parameters.getParameter ("gain_lo_left")->setValueNotifyingHost (0.9f);
+    juce::MemoryBlock valid;
+    source.getStateInformation (valid);
+
+    auto withMagic = [&] (juce::uint32 magic) { auto b = valid; b.copyFrom (&magic, 0, 4); return b; };
+    auto withLength = [&] (juce::uint32 length) { auto b = valid; b.copyFrom (&length, 4, 4); return b; };
+    auto truncated = [&] (size_t size) { auto b = valid; b.setSize (size); return b; };
+    auto notUtf8 = [&]
+    {
+        auto b = valid;
+        static_cast<char*> (b.getData())[20] = (char) 0xff;
+        return b;
+    };
+
+    const juce::MemoryBlock cases[] {
+        {},
+        truncated (8),
+        withMagic (0x12345678),
+        withLength (0),
+        withLength (0x80000000u),
+        notUtf8(),
+        stateData ("<Other><PARAM id=\"gain_lo_left\" value=\"5\"/></Other>"),
+        stateData ("<Lyrasene><PARAM id=\"gain_lo_left\" value=\"5\"/>"),
+        stateData ("not xml at all"),
+        stateData ("<!DOCTYPE Lyrasene [<!ENTITY a \"5\">]><Lyrasene><PARAM id=\"gain_lo_left\" value=\"&a;\"/></Lyrasene>"),
+    };
+
+    for (auto& data : cases)
+    {
+        AudioPluginAudioProcessor target;
+        const auto before = values (target);
+        target.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_EQ (values (target), before) << data.getSize();
+        EXPECT_FALSE (target.autoConnect);
+    }
+}
+
+TEST (ProcessorState, aLengthBeyondTheDataReadsOnlyTheData)
+{
+    AudioPluginAudioProcessor source;
+    source.parameters.getParameter ("gain_hi_right")->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock data;
+    source.getStateInformation (data);
+    const juce::uint32 hugeLength = 0x7fffffff;
+    data.copyFrom (&hugeLength, 4, 4);
+
+    AudioPluginAudioProcessor target;
+    target.setStateInformation (data.getData(), (int) data.getSize());
+    EXPECT_EQ (target.parameters.getRawParameterValue ("gain_hi_right")->load(), 10.0f);
+}
+
+TEST (ProcessorState, hostileValuesEndFiniteAndInRange)
+{
+    struct Case { const char* id; const char* value; float expected; };
+    const Case cases[] {
+        { "gain_lo_left", "nan", 0.0f },
+        { "gain_lo_left", "NaN", 0.0f },
+        { "gain_lo_left", "inf", 0.0f },
+        { "gain_lo_left", "-1e999", 0.0f },
+        { "gain_lo_left", "1e30", 10.0f },
+        { "gain_lo_left", "-55", -10.0f },
+        { "gain_lo_left", "abc", 0.0f },
+        { "gain_lo_left", "", 0.0f },
+        { "gain_input_right", "3.7", 4.0f },
+        { "lo_left", "nan", 100.0f },
+        { "lo_left", "101", 108.0f },
+        { "lo_left", "99999999", 420.0f },
+        { "hi_cut_right", "-1", 8000.0f },
+        { "mode", "nan", 1.0f },
+        { "mode", "7", 2.0f },
+        { "mode", "-3", 0.0f },
+        { "in_button_left", "nan", 1.0f },
+        { "in_button_left", "0.2", 0.0f },
+        { "ins_button_right", "12", 1.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        AudioPluginAudioProcessor processor;
+        const auto data = stateData (stateWithValue (c.id, c.value));
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_EQ (processor.parameters.getRawParameterValue (c.id)->load(), c.expected) << c.id << " = " << c.value;
+        expectAllFiniteAndInRange (processor);
+        EXPECT_TRUE (processor.autoConnect);
+    }
+}
+
+TEST (ProcessorState, aStateWithoutDeviceNodeTurnsAutoConnectOff)
+{
+    AudioPluginAudioProcessor processor;
+    processor.autoConnect = true;
+    const auto data = stateData ("<Lyrasene><PARAM id=\"gain_lo_left\" value=\"2.5\"/></Lyrasene>");
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+    EXPECT_FALSE (processor.autoConnect);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 2.5f);
+}

@@ -1,0 +1,68 @@
+#include "SafeXmlParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+    juce::String nested (int depth, const char* open = "<a>", const char* close = "</a>")
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return juce::String (text);
+    }
+}
+
+TEST (SafeXmlParser, acceptsOrdinaryDocuments)
+{
+    const char* accepted[] {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Lyrasene>\r\n  <PARAM id=\"lo\" value=\"100\"/>\r\n</Lyrasene>\r\n",
+        "<a x=\"&lt;&amp;\"><!-- a comment with <b> inside --><b><![CDATA[<c><d>]]></b></a>",
+        "<a x='/>' y=\">\"><b/><b></b></a>",
+    };
+
+    for (auto* text : accepted)
+        EXPECT_NE (SafeXmlParser::parse (text), nullptr) << text;
+
+    EXPECT_NE (SafeXmlParser::parse (nested (SafeXmlParser::maximumDepth)), nullptr);
+}
+
+TEST (SafeXmlParser, refusesWhatCouldExhaustTheParser)
+{
+    const juce::String refused[] {
+        nested (SafeXmlParser::maximumDepth + 1),
+        nested (100000),
+        // A quoted "/>" must not hide the real depth.
+        nested (100000, "<a x=\"/>\">", "</a>"),
+        "<!DOCTYPE a [<!ENTITY x \"xxxxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;\">]><a>&y;</a>",
+        "<a><!-- never closed",
+        "<a x=\"never closed><b/></a>",
+        "<a>" + juce::String::repeatedString ("x", SafeXmlParser::maximumBytes) + "</a>",
+    };
+
+    for (auto& text : refused)
+        EXPECT_EQ (SafeXmlParser::parse (text), nullptr) << text.substring (0, 60);
+}
+
+TEST (SafeXmlParser, malformedTextGivesNothing)
+{
+    for (auto* text : { "", "not xml", "<a>", "<a><b></a>", "\xff\xfe<a>" })
+        EXPECT_EQ (SafeXmlParser::parse (juce::String::fromUTF8 (text)), nullptr) << text;
+}
+
+TEST (SafeXmlParser, filesAreReadWithinTheSizeLimit)
+{
+    const juce::TemporaryFile small, large;
+    ASSERT_TRUE (small.getFile().replaceWithText ("<a><b/></a>"));
+    juce::MemoryBlock block ((size_t) SafeXmlParser::maximumBytes + 1, true);
+    ASSERT_TRUE (large.getFile().replaceWithData (block.getData(), block.getSize()));
+
+    EXPECT_NE (SafeXmlParser::parseFile (small.getFile()), nullptr);
+    EXPECT_EQ (SafeXmlParser::parseFile (large.getFile()), nullptr);
+    EXPECT_EQ (SafeXmlParser::parseFile (small.getFile().getSiblingFile ("missing.xml")), nullptr);
+    EXPECT_EQ (SafeXmlParser::parseFile (small.getFile().getParentDirectory()), nullptr);
+}
