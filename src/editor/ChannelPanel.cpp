@@ -1,0 +1,245 @@
+#include "ChannelPanel.h"
+
+#include "BinaryData.h"
+
+ChannelPanel::ChannelPanel (juce::AudioProcessorValueTreeState& parameterTree, const juce::String& channel)
+    : knobs (parameterTree),
+      parameters (&parameterTree),
+      channelName (channel)
+{
+}
+
+ChannelPanel::~ChannelPanel()
+{
+    knobs.clearLooks();
+
+    for (auto* button : toggles)
+        button->setLookAndFeel (nullptr);
+
+    for (auto* button : { &divider, &previousPresetButton, &nextPresetButton, &savePresetButton, &reloadPresetButton })
+        button->setLookAndFeel (nullptr);
+
+    presetBox.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void ChannelPanel::setUp (juce::Button::Listener* buttonListener, juce::Slider::Listener* sliderListener,
+                          juce::Component& parent, HidControlThread* thread)
+{
+    using namespace BinaryData;
+    const Artwork none;
+
+    controlThread = thread;
+
+    setUpImageButton (divider, { filter_divider_svg, filter_divider_svgSize }, none, none, none,
+                      dividerLook, false, nullptr, parent);
+
+    knobs.setUp (this, sliderListener, parent);
+
+    inButton.setButtonText ("IN");
+    insButton.setButtonText ("INS");
+
+    for (auto* button : { &inButton, &insButton })
+    {
+        setUpTextButton (*button, inInsLook, this, parent);
+
+        if (buttonListener != nullptr)
+            button->addListener (buttonListener);
+    }
+
+    struct SwitchArtwork
+    {
+        juce::DrawableButton& button;
+        Artwork normal, over, on, overOn;
+    };
+
+    const SwitchArtwork switches[] {
+        { loCutSwitch, { switch_deact_svg, switch_deact_svgSize }, { switch_deact_over_svg, switch_deact_over_svgSize },
+                       { switch_act_svg, switch_act_svgSize }, { switch_act_over_svg, switch_act_over_svgSize } },
+        { hiCutSwitch, { switch_deact_svg, switch_deact_svgSize }, { switch_deact_over_svg, switch_deact_over_svgSize },
+                       { switch_act_svg, switch_act_svgSize }, { switch_act_over_svg, switch_act_over_svgSize } },
+        { loSwitch, { switch_deact_red_svg, switch_deact_red_svgSize }, { switch_deact_red_over_svg, switch_deact_red_over_svgSize },
+                    { switch_act_red_svg, switch_act_red_svgSize }, { switch_act_red_over_svg, switch_act_red_over_svgSize } },
+        { midSwitch, { switch_deact_green_svg, switch_deact_green_svgSize }, { switch_deact_green_over_svg, switch_deact_green_over_svgSize },
+                     { switch_act_green_svg, switch_act_green_svgSize }, { switch_act_green_over_svg, switch_act_green_over_svgSize } },
+        { hiSwitch, { switch_deact_magenta_svg, switch_deact_magenta_svgSize }, { switch_deact_magenta_over_svg, switch_deact_magenta_over_svgSize },
+                    { switch_act_magenta_svg, switch_act_magenta_svgSize }, { switch_act_magenta_over_svg, switch_act_magenta_over_svgSize } }
+    };
+
+    for (auto& s : switches)
+    {
+        setUpImageButton (s.button, s.normal, s.over, s.on, s.overOn, switchLook, true, this, parent);
+
+        if (buttonListener != nullptr)
+            s.button.addListener (buttonListener);
+    }
+
+    const Artwork left { dropdown_button_left_svg, dropdown_button_left_svgSize };
+    setUpImageButton (previousPresetButton, left, none, left, none, presetButtonLook, false, this, parent);
+    previousPresetButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+
+    const Artwork right { dropdown_button_right_svg, dropdown_button_right_svgSize };
+    setUpImageButton (nextPresetButton, right, none, right, none, presetButtonLook, false, this, parent);
+    nextPresetButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
+
+    const Artwork save { save_arrow_svg, save_arrow_svgSize };
+    setUpImageButton (savePresetButton, save, none, save, none, presetButtonLook, false, buttonListener, parent);
+
+    setUpImageButton (reloadPresetButton, { reset_arrow_svg, reset_arrow_svgSize }, none, none, none,
+                      presetButtonLook, false, this, parent);
+
+    parent.addAndMakeVisible (presetBox);
+    presetBox.setLookAndFeel (&presetBoxLook);
+
+    attachAll();
+}
+
+void ChannelPanel::setUpTextButton (juce::Button& button, juce::LookAndFeel& look,
+                                    juce::Button::Listener* listener, juce::Component& parent)
+{
+    parent.addAndMakeVisible (button);
+    button.setLookAndFeel (&look);
+    button.setClickingTogglesState (true);
+    button.addListener (listener);
+}
+
+void ChannelPanel::setUpImageButton (juce::DrawableButton& button, Artwork normal, Artwork over, Artwork on,
+                                     Artwork overOn, juce::LookAndFeel& look, bool togglesOnClick,
+                                     juce::Button::Listener* listener, juce::Component& parent)
+{
+    const auto drawable = [] (Artwork artwork) -> std::unique_ptr<juce::Drawable>
+    {
+        if (artwork.data == nullptr)
+            return nullptr;
+
+        return juce::Drawable::createFromImageData (artwork.data, (size_t) artwork.size);
+    };
+
+    parent.addAndMakeVisible (button);
+    button.setLookAndFeel (&look);
+
+    if (listener != nullptr)
+        button.addListener (listener);
+
+    button.setClickingTogglesState (togglesOnClick);
+
+    // setImages copies the drawables.
+    const auto normalImage = drawable (normal);
+    const auto overImage = drawable (over);
+    const auto onImage = drawable (on);
+    const auto overOnImage = drawable (overOn);
+    button.setImages (normalImage.get(), overImage.get(), nullptr, nullptr,
+                      onImage.get(), overOnImage.get(), nullptr, nullptr);
+}
+
+//==============================================================================
+void ChannelPanel::layOut (int a)
+{
+    reloadPresetButton.setBounds (a + 135, 5, 25, 25);
+    previousPresetButton.setBounds (a + 160, 5, 25, 25);
+    presetBox.setBounds (a + 185, 5, 200, 25);
+    nextPresetButton.setBounds (a + 385, 5, 25, 25);
+    savePresetButton.setBounds (a + 410, 5, 25, 25);
+
+    // Knob order: the three band frequencies, the three band gains, input, output, lo cut, hi cut.
+    for (int band = 0; band < 3; ++band)
+    {
+        knobs.getKnob (band).setBounds (a + 130 + 100 * band, 148, 100, 100);
+        knobs.getKnob (3 + band).setBounds (a + 130 + 100 * band, 283, 100, 100);
+    }
+
+    knobs.getKnob (6).setBounds (a + 30, 228, 100, 100);
+    knobs.getKnob (7).setBounds (a + 430, 228, 100, 100);
+
+    inButton.setBounds (a + 55, 348, 50, 50);
+    insButton.setBounds (a + 455, 348, 50, 50);
+
+    loSwitch.setBounds (a + 155, 388, 50, 25);
+    midSwitch.setBounds (a + 255, 388, 50, 25);
+    hiSwitch.setBounds (a + 355, 388, 50, 25);
+
+    divider.setBounds (a + 30, 423, 500, 25);
+
+    knobs.getKnob (8).setBounds (a + 155, 488, 100, 100);
+    knobs.getKnob (9).setBounds (a + 315, 488, 100, 100);
+    loCutSwitch.setBounds (a + 180, 593, 50, 25);
+    hiCutSwitch.setBounds (a + 340, 593, 50, 25);
+}
+
+//==============================================================================
+void ChannelPanel::setControlsEnabled (bool shouldBeEnabled)
+{
+    knobs.setEnabled (shouldBeEnabled);
+
+    for (auto* button : toggles)
+        button->setEnabled (shouldBeEnabled);
+
+    for (auto* button : { &previousPresetButton, &nextPresetButton, &savePresetButton, &reloadPresetButton })
+        button->setEnabled (shouldBeEnabled);
+
+    presetBox.setEnabled (shouldBeEnabled);
+    divider.setEnabled (shouldBeEnabled);
+}
+
+void ChannelPanel::disableControls()
+{
+    setControlsEnabled (false);
+    detachAll();
+}
+
+void ChannelPanel::enableControls()
+{
+    setControlsEnabled (true);
+    attachAll();
+}
+
+void ChannelPanel::attachAll()
+{
+    knobs.attachAll (channelName);
+
+    for (size_t i = 0; i < toggles.size(); ++i)
+    {
+        const auto id = toggles[i]->getName() + "_" + channelName;
+
+        // Without the parameter there is nothing to link; the button keeps its state.
+        if (parameters->getParameter (id) == nullptr)
+            buttonAttachments[i].reset();
+        else
+            buttonAttachments[i] = std::make_unique<ButtonAttachment> (*parameters, id, *toggles[i]);
+    }
+}
+
+void ChannelPanel::detachAll()
+{
+    knobs.detachAll();
+
+    for (auto& attachment : buttonAttachments)
+        attachment.reset();
+}
+
+void ChannelPanel::sendChannel()
+{
+    if (controlThread == nullptr)
+        return;
+
+    const auto delay = HidControlThread::bulkSendDelayMs;
+
+    for (int i = 0; i < KnobGroup::numKnobs; ++i)
+    {
+        auto& knob = knobs.getKnob (i);
+        controlThread->sendParameter (knob.getName() + "_" + channelName, (float) knob.getValue(), delay);
+    }
+
+    for (auto* button : toggles)
+        controlThread->sendParameter (button->getName() + "_" + channelName,
+                                      button->getToggleState() ? 1.0f : 0.0f, delay);
+}
+
+//==============================================================================
+void ChannelPanel::buttonClicked (juce::Button*)
+{
+}
+
+void ChannelPanel::sliderValueChanged (juce::Slider*)
+{
+}

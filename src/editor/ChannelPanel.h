@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ButtonLookAndFeel.h"
+#include "ComboBoxLookAndFeel.h"
+#include "HidControlThread.h"
+#include "KnobGroup.h"
+#include "TextButtonLookAndFeel.h"
+
+//==============================================================================
+/**
+    The on-screen controls of one channel. The panel is not a component: its
+    controls are children of the editor, and the panel owns them, links each
+    to the parameter named by its component name and the channel, enables and
+    disables them together and sends the channel's values to the unit.
+*/
+class ChannelPanel : public juce::Button::Listener,
+                     public juce::Slider::Listener
+{
+public:
+    /** Builds the controls; nothing is visible or linked before setUp. */
+    ChannelPanel (juce::AudioProcessorValueTreeState& parameterTree, const juce::String& channel);
+    ~ChannelPanel() override;
+
+    /** Styles the controls, adds them to parent and links them to their parameters.
+        The two listeners hear the knobs, buttonListener the IN, INS and switch
+        buttons and the save button as well.
+    */
+    void setUp (juce::Button::Listener* buttonListener, juce::Slider::Listener* sliderListener,
+                juce::Component& parent, HidControlThread* thread);
+
+    /** Places every control, shifted right by xOffset, in the parent's coordinates. */
+    void layOut (int xOffset);
+
+    /** Greys the controls and unlinks them, so the processor's changes to this channel
+        no longer move them. The three unnamed gain captions stay as they are.
+    */
+    void disableControls();
+
+    /** Enables the controls again and relinks them; they jump to their parameters' values. */
+    void enableControls();
+
+    void attachAll();
+    void detachAll();
+
+    /** Queues the channel's 17 values for the unit, a bulk-send pause apart; nothing before setUp. */
+    void sendChannel();
+
+    //==============================================================================
+    /** IN, INS and the switches act through their attachments, so clicks need nothing here. */
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+
+    //==============================================================================
+    KnobGroup& getKnobs()                       { return knobs; }
+    juce::Button& getSaveButton()               { return savePresetButton; }
+    juce::ComboBox& getPresetBox()              { return presetBox; }
+    const juce::String& getChannelName() const  { return channelName; }
+
+    static constexpr int numToggles = 7;
+
+    /** IN, INS, the three band switches, lo-cut and hi-cut switch: the order of linking and sending. */
+    juce::Button& getToggle (int index)         { return *toggles[(size_t) index]; }
+    bool isToggleAttached (int index) const     { return buttonAttachments[(size_t) index] != nullptr; }
+
+private:
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    struct Artwork
+    {
+        const char* data = nullptr;
+        int size = 0;
+    };
+
+    void setUpTextButton (juce::Button&, juce::LookAndFeel&, juce::Button::Listener*, juce::Component& parent);
+    void setUpImageButton (juce::DrawableButton&, Artwork normal, Artwork over, Artwork on, Artwork overOn,
+                           juce::LookAndFeel&, bool togglesOnClick, juce::Button::Listener*,
+                           juce::Component& parent);
+    void setControlsEnabled (bool shouldBeEnabled);
+
+    //==============================================================================
+    // The looks outlive every control that uses them.
+    TextButtonLookAndFeel inInsLook;
+    ButtonLookAndFeel switchLook;
+    TextButtonLookAndFeel presetButtonLook;
+    ButtonLookAndFeel dividerLook;
+    ComboBoxLookAndFeel presetBoxLook;
+
+    KnobGroup knobs;
+
+    juce::TextButton inButton { "in_button" };
+    juce::TextButton insButton { "ins_button" };
+    juce::DrawableButton loSwitch { "lo_switch", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::DrawableButton midSwitch { "mid_switch", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::DrawableButton hiSwitch { "hi_switch", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::DrawableButton loCutSwitch { "lo_cut_switch", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::DrawableButton hiCutSwitch { "hi_cut_switch", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    std::array<juce::Button*, numToggles> toggles { &inButton, &insButton, &loSwitch, &midSwitch,
+                                                    &hiSwitch, &loCutSwitch, &hiCutSwitch };
+    std::array<std::unique_ptr<ButtonAttachment>, numToggles> buttonAttachments;
+
+    juce::DrawableButton divider { "divider", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::ComboBox presetBox { "preset" };
+    juce::DrawableButton previousPresetButton { "presetButtonLeft", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::DrawableButton nextPresetButton { "presetButtonRight", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::DrawableButton savePresetButton { "savePreset", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::DrawableButton reloadPresetButton { "link", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+
+    juce::AudioProcessorValueTreeState* parameters = nullptr;
+    juce::String channelName;
+    HidControlThread* controlThread = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelPanel)
+};

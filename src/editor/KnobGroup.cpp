@@ -1,0 +1,110 @@
+#include "KnobGroup.h"
+
+#include "ParameterSet.h"
+
+const std::array<KnobGroup::KnobSpec, KnobGroup::numKnobs>& KnobGroup::specs()
+{
+    static const std::array<KnobSpec, numKnobs> table {
+        KnobSpec { "lo",          loFreq,    "LO",     Palette::lowBand },
+        KnobSpec { "mid",         midFreq,   "MID",    Palette::midBand },
+        KnobSpec { "hi",          hiFreq,    "HI",     Palette::highBand },
+        KnobSpec { "gain_lo",     loGain,    "",       juce::Colours::white },
+        KnobSpec { "gain_mid",    midGain,   "",       juce::Colours::white },
+        KnobSpec { "gain_hi",     hiGain,    "",       juce::Colours::white },
+        KnobSpec { "gain_input",  inOutGain, "INPUT",  juce::Colours::white },
+        KnobSpec { "gain_output", inOutGain, "OUTPUT", juce::Colours::white },
+        KnobSpec { "lo_cut",      loCutLook, "LO CUT", juce::Colours::white },
+        KnobSpec { "hi_cut",      hiCutLook, "HI CUT", juce::Colours::white }
+    };
+    return table;
+}
+
+KnobGroup::KnobGroup (juce::AudioProcessorValueTreeState& parameterTree)
+    : parameters (&parameterTree)
+{
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i].setName (specs()[i].prefix);
+}
+
+KnobGroup::~KnobGroup()
+{
+    clearLooks();
+}
+
+juce::String KnobGroup::suffixFor (const juce::String& prefix)
+{
+    const auto* control = ParameterSet::findControl (prefix);
+
+    if (control == nullptr)
+        return {};
+
+    if (control->kind == ParameterSet::ControlKind::gain)
+        return " dB";
+
+    return control->valueText == ParameterSet::ValueText::kilohertz ? " kHz" : " Hz";
+}
+
+void KnobGroup::setUp (juce::Slider::Listener* panelListener, juce::Slider::Listener* sliderListener,
+                       juce::Component& parent)
+{
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& spec = specs()[i];
+        auto& knob = knobs[i];
+
+        knob.setLookAndFeel (&looks[(size_t) spec.look]);
+        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, knob.getTextBoxHeight());
+        knob.setTextValueSuffix (suffixFor (spec.prefix));
+        for (auto* listener : { panelListener, sliderListener })
+            if (listener != nullptr)
+                knob.addListener (listener);
+        parent.addAndMakeVisible (knob);
+
+        auto& caption = captions[i];
+        caption.setText (spec.caption, juce::dontSendNotification);
+        caption.setJustificationType (juce::Justification::centred);
+        caption.setColour (juce::Label::textColourId, spec.captionColour);
+        caption.attachToComponent (&knob, false);
+        parent.addAndMakeVisible (caption);
+    }
+}
+
+void KnobGroup::attachAll (const juce::String& channelName)
+{
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        const auto id = juce::String (specs()[i].prefix) + "_" + channelName;
+
+        // Without the parameter there is nothing to link; the knob keeps its value.
+        if (parameters->getParameter (id) == nullptr)
+        {
+            attachments[i].reset();
+            continue;
+        }
+
+        attachments[i] = std::make_unique<SliderAttachment> (*parameters, id, knobs[i]);
+    }
+}
+
+void KnobGroup::detachAll()
+{
+    for (auto& attachment : attachments)
+        attachment.reset();
+}
+
+void KnobGroup::setEnabled (bool shouldBeEnabled)
+{
+    for (auto& knob : knobs)
+        knob.setEnabled (shouldBeEnabled);
+
+    for (auto& caption : captions)
+        if (caption.getText().isNotEmpty())
+            caption.setEnabled (shouldBeEnabled);
+}
+
+void KnobGroup::clearLooks()
+{
+    for (auto& knob : knobs)
+        knob.setLookAndFeel (nullptr);
+}

@@ -1,0 +1,298 @@
+#include "AudioPluginAudioProcessor.h"
+#include "ChannelPanel.h"
+#include "ControlMap.h"
+
+#include <gtest/gtest.h>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    HidControlThread::Options stepped()
+    {
+        HidControlThread::Options options;
+        options.startThread = false;
+        return options;
+    }
+
+    // Clicks arrive as messages; this returns once everything posted so far has run.
+    void flushMessages()
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+
+        while (! delivered->load())
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    juce::Component* findChild (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* child : parent.getChildren())
+            if (child->getName() == name)
+                return child;
+
+        return nullptr;
+    }
+
+    // A processor whose link never runs, so its queue can be read, and one
+    // panel set up inside a stand-in for the editor.
+    class ChannelPanelTest : public ::testing::Test
+    {
+    protected:
+        ChannelPanel& makePanel (const juce::String& channel)
+        {
+            panel = std::make_unique<ChannelPanel> (processor.parameters, channel);
+            parent.setSize (1110, 660);
+            panel->setUp (nullptr, nullptr, parent, &processor.controlThread);
+            return *panel;
+        }
+
+        void set (const juce::String& id, float real)
+        {
+            auto* p = processor.parameters.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (real));
+        }
+
+        float real (const juce::String& id)
+        {
+            auto* p = processor.parameters.getParameter (id);
+            return p->convertFrom0to1 (p->getValue());
+        }
+
+        void clearQueue()
+        {
+            while (processor.controlThread.processNextCommand()) {}
+        }
+
+        AudioPluginAudioProcessor processor { stepped() };
+        juce::Component parent;
+        std::unique_ptr<ChannelPanel> panel;
+    };
+}
+
+TEST_F (ChannelPanelTest, knobsShowTheirParametersTextWithTheUnit)
+{
+    auto& knobs = makePanel ("left").getKnobs();
+    set ("gain_mid_left", -2.5f);
+    set ("lo_cut_left", 120.0f);
+
+    struct Case { int knob; const char* text; };
+    const Case cases[] {
+        { 0, "100 Hz" }, { 1, "1500 Hz" }, { 2, "12.0 kHz" }, { 4, "-2.5 dB" },
+        { 7, "0 dB" }, { 8, "120 Hz" }, { 9, "40.0 kHz" },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& knob = knobs.getKnob (c.knob);
+        EXPECT_EQ (knob.getTextFromValue (knob.getValue()), c.text) << knob.getName();
+    }
+}
+
+TEST_F (ChannelPanelTest, everyControlIsLinkedToItsOwnChannelsParameter)
+{
+    auto& p = makePanel ("right");
+    juce::StringArray linked;
+
+    for (int i = 0; i < KnobGroup::numKnobs; ++i)
+    {
+        EXPECT_TRUE (p.getKnobs().isAttached (i));
+        linked.add (p.getKnobs().getKnob (i).getName());
+    }
+
+    for (int i = 0; i < ChannelPanel::numToggles; ++i)
+    {
+        EXPECT_TRUE (p.isToggleAttached (i));
+        linked.add (p.getToggle (i).getName());
+    }
+
+    // Between them the knobs and buttons cover every channel control once.
+    linked.sort (false);
+    juce::StringArray prefixes;
+    for (auto& control : ParameterSet::channelControls())
+        prefixes.add (control.prefix);
+    prefixes.sort (false);
+    EXPECT_EQ (linked, prefixes);
+
+    set ("mid_right", 2143.0f);
+    set ("mid_left", 301.0f);
+    EXPECT_EQ (p.getKnobs().getKnob (1).getValue(), 2143.0);
+}
+
+TEST_F (ChannelPanelTest, clickingASwitchChangesItsParameter)
+{
+    auto& p = makePanel ("left");
+    auto& loSwitch = p.getToggle (2);
+    ASSERT_EQ (loSwitch.getName(), "lo_switch");
+
+    const auto before = real ("lo_switch_left");
+    loSwitch.triggerClick();
+    flushMessages();
+
+    EXPECT_NE (loSwitch.getToggleState(), before > 0.5f);
+    EXPECT_EQ (real ("lo_switch_left"), before > 0.5f ? 0.0f : 1.0f);
+}
+
+TEST_F (ChannelPanelTest, disablingKeepsGainCaptionsAndReenablingSnapsToParameters)
+{
+    auto& p = makePanel ("right");
+    auto& knobs = p.getKnobs();
+
+    p.disableControls();
+
+    for (int i = 0; i < KnobGroup::numKnobs; ++i)
+    {
+        EXPECT_FALSE (knobs.getKnob (i).isEnabled());
+        EXPECT_FALSE (knobs.isAttached (i));
+        const auto unnamedCaption = knobs.getCaption (i).getText().isEmpty();
+        EXPECT_EQ (knobs.getCaption (i).isEnabled(), unnamedCaption) << knobs.getKnob (i).getName();
+    }
+
+    for (int i = 0; i < ChannelPanel::numToggles; ++i)
+    {
+        EXPECT_FALSE (p.getToggle (i).isEnabled());
+        EXPECT_FALSE (p.isToggleAttached (i));
+    }
+
+    for (auto* name : { "presetButtonLeft", "presetButtonRight", "savePreset", "link", "preset", "divider" })
+        EXPECT_FALSE (findChild (parent, name)->isEnabled()) << name;
+
+    // While detached, the processor's changes leave the controls where they were.
+    set ("gain_hi_right", 7.5f);
+    set ("hi_cut_right", 8000.0f);
+    set ("ins_button_right", 1.0f);
+    EXPECT_EQ (knobs.getKnob (5).getValue(), 0.0);
+    EXPECT_FALSE (p.getToggle (1).getToggleState());
+
+    p.enableControls();
+
+    for (int i = 0; i < KnobGroup::numKnobs; ++i)
+    {
+        auto& knob = knobs.getKnob (i);
+        EXPECT_TRUE (knob.isEnabled());
+        EXPECT_TRUE (knobs.getCaption (i).isEnabled());
+        EXPECT_FLOAT_EQ ((float) knob.getValue(), real (knob.getName() + "_right")) << knob.getName();
+    }
+
+    for (int i = 0; i < ChannelPanel::numToggles; ++i)
+    {
+        auto& button = p.getToggle (i);
+        EXPECT_TRUE (button.isEnabled());
+        EXPECT_EQ (button.getToggleState(), real (button.getName() + "_right") > 0.5f) << button.getName();
+    }
+
+    for (auto* name : { "presetButtonLeft", "presetButtonRight", "savePreset", "link", "preset", "divider" })
+        EXPECT_TRUE (findChild (parent, name)->isEnabled()) << name;
+}
+
+TEST_F (ChannelPanelTest, sendChannelQueuesTheSeventeenValuesWithTheBulkPause)
+{
+    auto& p = makePanel ("right");
+    set ("gain_lo_right", -4.5f);
+    set ("hi_right", 5200.0f);
+    set ("in_button_right", 0.0f);
+    clearQueue();
+
+    p.sendChannel();
+    const auto queued = processor.controlThread.getQueuedCommands();
+
+    const char* order[] { "lo", "mid", "hi", "gain_lo", "gain_mid", "gain_hi", "gain_input", "gain_output",
+                          "lo_cut", "hi_cut", "in_button", "ins_button", "lo_switch", "mid_switch",
+                          "hi_switch", "lo_cut_switch", "hi_cut_switch" };
+
+    ASSERT_EQ (queued.size(), std::size (order));
+
+    for (size_t i = 0; i < queued.size(); ++i)
+    {
+        const auto id = juce::String (order[i]) + "_right";
+        EXPECT_EQ (queued[i].kind, CommandKind::setControl) << id;
+        EXPECT_EQ (queued[i].control, ControlMap::getControlNumber (id)) << id;
+        EXPECT_EQ (queued[i].value, (float) ControlMap::toDeviceValue (id, real (id), processor.parameters)) << id;
+        EXPECT_EQ (queued[i].delayMs, HidControlThread::bulkSendDelayMs) << id;
+    }
+}
+
+TEST_F (ChannelPanelTest, sendChannelSendsNothingBeforeSetUpOrWhileSendingIsOff)
+{
+    ChannelPanel unset (processor.parameters, "left");
+    clearQueue();
+    unset.sendChannel();
+    EXPECT_TRUE (processor.controlThread.getQueuedCommands().empty());
+
+    auto& p = makePanel ("left");
+    clearQueue();
+    processor.controlThread.sendingEnabled = false;
+    p.sendChannel();
+    processor.controlThread.sendingEnabled = true;
+    EXPECT_TRUE (processor.controlThread.getQueuedCommands().empty());
+}
+
+TEST_F (ChannelPanelTest, anUnknownChannelLeavesTheControlsUnlinked)
+{
+    auto& p = makePanel ("centre");
+
+    for (int i = 0; i < KnobGroup::numKnobs; ++i)
+        EXPECT_FALSE (p.getKnobs().isAttached (i));
+
+    for (int i = 0; i < ChannelPanel::numToggles; ++i)
+        EXPECT_FALSE (p.isToggleAttached (i));
+
+    clearQueue();
+    p.sendChannel();
+    EXPECT_TRUE (processor.controlThread.getQueuedCommands().empty());
+}
+
+TEST_F (ChannelPanelTest, layOutPlacesControlsAtBothOffsets)
+{
+    struct Case { const char* name; int offset; juce::Rectangle<int> bounds; };
+    const Case cases[] {
+        { "link",              0, { 135, 5, 25, 25 } },
+        { "preset",            0, { 185, 5, 200, 25 } },
+        { "savePreset",        0, { 410, 5, 25, 25 } },
+        { "hi",                0, { 330, 148, 100, 100 } },
+        { "gain_lo",           0, { 130, 283, 100, 100 } },
+        { "gain_output",       0, { 430, 228, 100, 100 } },
+        { "ins_button",        0, { 455, 348, 50, 50 } },
+        { "mid_switch",        0, { 255, 388, 50, 25 } },
+        { "divider",           0, { 30, 423, 500, 25 } },
+        { "lo_cut",            0, { 155, 488, 100, 100 } },
+        { "hi_cut_switch",     0, { 340, 593, 50, 25 } },
+        { "presetButtonLeft",  550, { 710, 5, 25, 25 } },
+        { "presetButtonRight", 550, { 935, 5, 25, 25 } },
+        { "lo",                550, { 680, 148, 100, 100 } },
+        { "gain_hi",           550, { 880, 283, 100, 100 } },
+        { "gain_input",        550, { 580, 228, 100, 100 } },
+        { "in_button",         550, { 605, 348, 50, 50 } },
+        { "hi_switch",         550, { 905, 388, 50, 25 } },
+        { "hi_cut",            550, { 865, 488, 100, 100 } },
+        { "lo_cut_switch",     550, { 730, 593, 50, 25 } },
+    };
+
+    auto& p = makePanel ("left");
+
+    for (auto& c : cases)
+    {
+        p.layOut (c.offset);
+        auto* child = findChild (parent, c.name);
+        ASSERT_NE (child, nullptr) << c.name;
+        EXPECT_EQ (child->getBounds(), c.bounds) << c.name << " at " << c.offset;
+    }
+
+    // Captions ride above their knobs.
+    p.layOut (550);
+    auto& knobs = p.getKnobs();
+    EXPECT_EQ (knobs.getCaption (9).getBottom(), knobs.getKnob (9).getY());
+    EXPECT_EQ (knobs.getCaption (9).getX(), knobs.getKnob (9).getX());
+}
+
+TEST_F (ChannelPanelTest, controlsLeaveTheParentWithThePanel)
+{
+    makePanel ("left");
+    EXPECT_GT (parent.getNumChildComponents(), 30);
+    panel.reset();
+    EXPECT_EQ (parent.getNumChildComponents(), 0);
+}
