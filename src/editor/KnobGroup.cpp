@@ -2,6 +2,8 @@
 
 #include "ParameterSet.h"
 
+#include <cmath>
+
 const std::array<KnobGroup::KnobSpec, KnobGroup::numKnobs>& KnobGroup::specs()
 {
     static const std::array<KnobSpec, numKnobs> table {
@@ -83,7 +85,19 @@ void KnobGroup::attachAll (const juce::String& channelName)
             continue;
         }
 
-        attachments[i] = std::make_unique<SliderAttachment> (*parameters, id, knobs[i]);
+        auto& knob = knobs[i];
+        attachments[i] = std::make_unique<SliderAttachment> (*parameters, id, knob);
+
+        // The parameter would take "nan" or "inf" typed into the value box as a
+        // number; the knob keeps its value instead.
+        knob.valueFromTextFunction = [&knob, fromText = knob.valueFromTextFunction] (const juce::String& text)
+        {
+            if (! std::isfinite (text.getDoubleValue()))
+                return knob.getValue();
+
+            const auto value = fromText (text);
+            return std::isfinite (value) ? value : knob.getValue();
+        };
     }
 }
 

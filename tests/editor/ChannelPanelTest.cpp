@@ -296,3 +296,24 @@ TEST_F (ChannelPanelTest, controlsLeaveTheParentWithThePanel)
     panel.reset();
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 }
+
+// Typed text goes through the parameter's own conversion; nothing typed may
+// leave a parameter NaN or outside its range.
+TEST_F (ChannelPanelTest, typedValuesBecomeParameterValues)
+{
+    auto& knobs = makePanel ("left").getKnobs();
+
+    struct Case { int knob; const char* typed; float expected; };
+    const Case cases[] {
+        { 8, "120 Hz", 120.0f }, { 0, "119 Hz", 124.0f }, { 3, "-2.5 dB", -2.5f }, { 6, "7", 7.0f },
+        { 3, "loud", 0.0f }, { 4, "nan dB", 0.0f }, { 1, "nan", 1500.0f }, { 9, "-inf kHz", 40000.0f },
+        { 6, "inf", 7.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& knob = knobs.getKnob (c.knob);
+        knob.setValue (knob.getValueFromText (c.typed), juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (real (knob.getName() + "_left"), c.expected) << c.typed;
+    }
+}
