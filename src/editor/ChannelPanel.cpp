@@ -133,8 +133,9 @@ void ChannelPanel::setUpImageButton (juce::DrawableButton& button, Artwork norma
 }
 
 //==============================================================================
-void ChannelPanel::layOut (int a)
+void ChannelPanel::layOut (int xOffset)
 {
+    const auto a = xOffset;
     reloadPresetButton.setBounds (a + 135, 5, 25, 25);
     previousPresetButton.setBounds (a + 160, 5, 25, 25);
     presetBox.setBounds (a + 185, 5, 200, 25);

@@ -46,11 +46,11 @@ public:
     juce::Label& getCaption (int index)      { return captions[(size_t) index]; }
     bool isAttached (int index) const        { return attachments[(size_t) index] != nullptr; }
 
-    /** The suffix a knob's value text gets from its parameter's kind: " dB", " Hz" or " kHz". */
-    static juce::String suffixFor (const juce::String& prefix);
-
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    /** The suffix a knob's value text gets from its parameter's kind: " dB", " Hz" or " kHz". */
+    static juce::String suffixFor (const juce::String& prefix);
 
     enum LookIndex
     {
