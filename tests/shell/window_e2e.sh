@@ -51,4 +51,27 @@ probe_out="$("$probe" "$settings")"
 echo "after SIGTERM: $probe_out"
 expect_equal "state saved on SIGTERM" "$probe_out" "windowX=$x windowY=$y root=Lyrasene params=35 device=1"
 
+# 5. A corrupt settings file: the program still starts, centred.
+printf '<?xml version="1.0"?><PROPERTIES><VALUE name="windowX" val=' > "$settings"
+start_program "$program" "$work/run3.log"
+window="$(wait_for_window "$title")"
+read -r x y w h < <(window_geometry "$window")
+echo "corrupt settings: at $x,$y"
+expect_near "centred x with corrupt settings" "$x" $(( (1600 - w) / 2 )) 4
+expect_near "centred y with corrupt settings" "$y" $(( (1000 - h) / 2 )) 4
+xdotool mousemove --window "$window" $(( w - 20 )) 14 click 1
+wait_for_exit 20
+
+# 6. A settings folder that cannot be written (a file stands in its place):
+# the program starts centred and quits cleanly.
+rm -rf "$(dirname "$settings")"
+touch "$(dirname "$settings")"
+start_program "$program" "$work/run4.log"
+window="$(wait_for_window "$title")"
+read -r x y w h < <(window_geometry "$window")
+echo "unwritable settings folder: at $x,$y"
+expect_near "centred x without a settings folder" "$x" $(( (1600 - w) / 2 )) 4
+xdotool mousemove --window "$window" $(( w - 20 )) 14 click 1
+wait_for_exit 20
+
 echo "end to end: passed"
