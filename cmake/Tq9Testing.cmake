@@ -5,12 +5,24 @@ include (GoogleTest)
 # changing the exit code, so every test also fails on those messages.
 set (TQ9_TEST_FAIL_PATTERN "JUCE Assertion failure|Leaked objects detected")
 
-# tq9_add_gtest (name SOURCES ... LIBRARIES ...)
+# The suites labelled tsan, built together for the ThreadSanitizer run.
+add_custom_target (tq9_tsan_tests)
+
+# tq9_add_gtest (name SOURCES ... LIBRARIES ... [LABELS ...])
+# LABELS lets a suite be picked with `ctest -L`; a suite labelled tsan also
+# runs in the ThreadSanitizer build (target tq9_tsan_tests).
 function (tq9_add_gtest name)
-    cmake_parse_arguments (ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments (ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_link_libraries (${name} PRIVATE ${ARG_LIBRARIES} tq9_test_main tq9_warnings)
+    set (labels)
+    if (ARG_LABELS)
+        set (labels LABELS "${ARG_LABELS}")
+    endif()
+    if ("tsan" IN_LIST ARG_LABELS)
+        add_dependencies (tq9_tsan_tests ${name})
+    endif()
     gtest_discover_tests (${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}")
+        PROPERTIES FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}" ${labels})
 endfunction()

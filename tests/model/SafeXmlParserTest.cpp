@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
     juce::String nested (int depth, const char* open = "<a>", const char* close = "</a>")
     {
-        juce::String text;
+        std::string text;
         for (int i = 0; i < depth; ++i)
-            text << open;
+            text += open;
         for (int i = 0; i < depth; ++i)
-            text << close;
-        return text;
+            text += close;
+        return juce::String (text);
     }
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/** What a queued command asks of the control thread. */
+enum class CommandKind
+{
+    setControl = 0,
+    disconnect = 3,
+    connect = 4,
+    setBrightness = 5,
+    restoreHardwareState = 6
+};
+
+//==============================================================================
+/** One entry of the control thread's queue. */
+struct ControlCommand
+{
+    CommandKind kind = CommandKind::setControl;
+    int control = 0;
+    /** A device value (0 to 40, brightness 0 to 255); truncated when written. */
+    float value = 0.0f;
+    /** The pause after the write, which keeps bulk sends within the unit's pace. */
+    int delayMs = 0;
+    /** The device name of a connect command. */
+    juce::String text;
+};

@@ -1,0 +1,112 @@
+#include "DeviceWatcher.h"
+
+DeviceWatcher::DeviceWatcher (juce::ComboBox& box, HidControlThread* thread, juce::Colour normal, float darkeningAmount)
+    : deviceBox (box),
+      normalColour (normal),
+      darkening (darkeningAmount),
+      controlThread (thread)
+{
+    jassert (controlThread != nullptr);
+}
+
+void DeviceWatcher::setKnownNames (const juce::StringArray& names)
+{
+    const juce::ScopedLock sl (refreshLock);
+    knownNames = names;
+}
+
+void DeviceWatcher::refresh()
+{
+    const juce::ScopedLock sl (refreshLock);
+
+    if (controlThread == nullptr)
+        return;
+
+    controlThread->refreshDeviceList();
+    const auto names = controlThread->getDeviceNames();
+
+    // Nothing changed and every known unit is present.
+    if (names == knownNames && currentNames == names)
+        return;
+
+    currentNames = names;
+
+    auto addedName = false;
+
+    for (auto& name : names)
+    {
+        if (! knownNames.contains (name))
+        {
+            knownNames.add (name);
+            addedName = true;
+        }
+    }
+
+    const juce::MessageManagerLock messageManagerLock;
+
+    if (addedName)
+        rebuildBox();
+
+    const auto selected = deviceBox.getText();
+
+    if (selected == noDeviceText || names.contains (selected))
+    {
+        deviceBox.setColour (juce::ComboBox::textColourId, normalColour);
+    }
+    else
+    {
+        deviceBox.setColour (juce::ComboBox::textColourId, getDarkerColour());
+
+        if (controlThread->isConnected())
+            controlThread->queueDisconnect();
+    }
+
+    const auto current = deviceBox.getText();
+
+    if (! names.isEmpty() && names.contains (current) && ! controlThread->isConnected())
+    {
+        controlThread->queueConnect (current);
+        controlThread->sendAllParameters();
+    }
+
+    colourItems (names);
+}
+
+void DeviceWatcher::rebuildBox()
+{
+    const auto selectedId = deviceBox.getSelectedId();
+    deviceBox.clear (juce::dontSendNotification);
+    deviceBox.addItem (noDeviceText, noDeviceItemId);
+
+    for (int i = 0; i < knownNames.size(); ++i)
+        deviceBox.addItem (knownNames[i], noDeviceItemId + 1 + i);
+
+    deviceBox.setSelectedId (selectedId, juce::sendNotificationAsync);
+}
+
+void DeviceWatcher::colourItems (const juce::StringArray& names)
+{
+    auto* menu = deviceBox.getRootMenu();
+
+    if (menu == nullptr)
+        return;
+
+    for (juce::PopupMenu::MenuItemIterator items (*menu); items.next();)
+    {
+        auto& item = items.getItem();
+        item.colour = names.contains (item.text) ? normalColour : getDarkerColour();
+    }
+}
+
+void DeviceWatcher::fillDeviceBox (juce::ComboBox& deviceBox, const juce::String& currentName, const juce::StringArray& names)
+{
+    deviceBox.clear (juce::dontSendNotification);
+    deviceBox.addItem (noDeviceText, noDeviceItemId);
+
+    for (int i = 0; i < names.size(); ++i)
+        deviceBox.addItem (names[i], noDeviceItemId + 1 + i);
+
+    const auto index = names.indexOf (currentName);
+    deviceBox.setSelectedId (index >= 0 ? noDeviceItemId + 1 + index : noDeviceItemId, juce::sendNotificationAsync);
+    deviceBox.setTextWhenNothingSelected (noDeviceText);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "HidControlThread.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+/**
+    Keeps the device box in step with the units that are present: adds newly
+    seen units, shows absent ones darker, disconnects when the selected unit
+    vanishes and reconnects when it comes back. Runs on the message thread,
+    once a second from the editor's timer; it changes the link only by
+    queueing commands.
+*/
+class DeviceWatcher
+{
+public:
+    static constexpr const char* noDeviceText = "None";
+    static constexpr int noDeviceItemId = 1;
+
+    DeviceWatcher (juce::ComboBox& deviceBox, HidControlThread* controlThread,
+                   juce::Colour normalColour = juce::Colours::white, float darkening = 0.6f);
+
+    /** Enumerates the units and brings the box and the link up to date. */
+    void refresh();
+
+    /** Fills the box with "None" and the names, selecting currentName (or "None")
+        with an asynchronous change notification.
+    */
+    static void fillDeviceBox (juce::ComboBox& deviceBox, const juce::String& currentName, const juce::StringArray& names);
+
+    /** Every device name seen so far, in the order first seen. */
+    void setKnownNames (const juce::StringArray& names);
+    const juce::StringArray& getKnownNames() const noexcept { return knownNames; }
+    const juce::StringArray& getCurrentNames() const noexcept { return currentNames; }
+
+    juce::Colour getNormalColour() const noexcept { return normalColour; }
+    /** The colour of a unit that is not present. */
+    juce::Colour getDarkerColour() const noexcept { return normalColour.darker (darkening); }
+
+private:
+    void rebuildBox();
+    void colourItems (const juce::StringArray& names);
+
+    juce::ComboBox& deviceBox;
+    const juce::Colour normalColour;
+    const float darkening;
+    HidControlThread* controlThread = nullptr;
+    juce::StringArray knownNames;
+    juce::StringArray currentNames;
+    juce::CriticalSection refreshLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceWatcher)
+};

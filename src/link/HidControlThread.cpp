@@ -1,0 +1,474 @@
+#include "HidControlThread.h"
+
+#include <hidapi/hidapi.h>
+
+namespace
+{
+    // After a failed read the unit is usually gone; retrying at once would spin
+    // until the disconnect arrives, and a queued command still wakes the wait.
+    constexpr int failedReadPauseMs = 20;
+
+    HidControlThread::Options withDefaults (HidControlThread::Options options)
+    {
+        if (! options.wallClock)
+            options.wallClock = [] { return juce::Time::currentTimeMillis(); };
+
+        options.pollTimeoutMs = juce::jmax (0, options.pollTimeoutMs);
+        options.answerTimeoutMs = juce::jmax (0, options.answerTimeoutMs);
+        return options;
+    }
+
+    // The unit needs the whole pause between bulk writes; a millisecond counter
+    // could cut it short by almost a millisecond.
+    void pauseAfterWrite (int delayMs)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + delayMs;
+
+        for (;;)
+        {
+            const auto remaining = end - juce::Time::getMillisecondCounterHiRes();
+
+            if (remaining <= 0.0)
+                return;
+
+            juce::Thread::sleep (juce::jmax (1, (int) std::ceil (remaining)));
+        }
+    }
+
+    // The tree's own atomic copy of the real value: exact (a table frequency
+    // stays a whole number) and safe to read from any thread.
+    float realValueOf (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+    {
+        auto* value = tree.getRawParameterValue (id);
+        return value != nullptr ? value->load() : 0.0f;
+    }
+}
+
+HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& parametersToUse)
+    : HidControlThread (parametersToUse, Options())
+{
+}
+
+HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& parametersToUse, Options optionsToUse)
+    : juce::Thread ("Tamberlyn Hid Control Thread"),
+      options (withDefaults (std::move (optionsToUse))),
+      device (options.vendorId),
+      parameters (parametersToUse)
+{
+    hid_init();
+
+    if (options.startThread)
+        startThread();
+}
+
+HidControlThread::~HidControlThread()
+{
+    alive->store (false);
+    // The thread may be reading from or writing to the unit: stop it before closing.
+    stopThread (1000);
+    closeDevice();
+}
+
+void HidControlThread::run()
+{
+    while (! threadShouldExit())
+    {
+        if (processNextCommand())
+            continue;
+
+        if (device.isOpen())
+        {
+            if (! pollDevice (options.pollTimeoutMs) && options.waitWhenIdle)
+                wait (failedReadPauseMs);
+        }
+        else if (options.waitWhenIdle)
+        {
+            wait (-1);
+        }
+    }
+}
+
+//==============================================================================
+void HidControlThread::sendParameter (const juce::String& id, float value, int delayMs)
+{
+    if (! sendingEnabled || std::isnan (value))
+        return;
+
+    if (id == ParameterSet::modeId)
+    {
+        const auto numModes = ParameterSet::modeChoices().size();
+
+        if (value < 0.0f || value >= (float) numModes)
+            return;
+
+        queueCommand ({ CommandKind::setControl, ControlMap::dualMonoButton + (int) value,
+                        (float) ControlMap::buttonPress, delayMs, {} });
+        return;
+    }
+
+    // Only the channel controls mirror parameters; anything else would be
+    // written to whichever control an unknown id happens to map to.
+    if (! ControlMap::hasControlNumber (id) || ControlMap::isModeId (id))
+        return;
+
+    queueCommand ({ CommandKind::setControl, ControlMap::getControlNumber (id),
+                    (float) ControlMap::toDeviceValue (id, value, parameters), delayMs, {} });
+}
+
+void HidControlThread::sendAllParameters()
+{
+    const auto mode = realValueOf (parameters, ParameterSet::modeId);
+    sendParameter (ParameterSet::modeId, mode, bulkSendDelayMs);
+
+    const auto& firstRightId = ControlMap::controlIdList()[ControlMap::numChannelControls / 2];
+    const auto stereo = mode == (float) ParameterSet::Mode::stereo;
+
+    for (auto& id : ControlMap::controlIdList())
+    {
+        // In Stereo the unit's right channel follows its left.
+        if (stereo && id == firstRightId)
+            break;
+
+        if (ControlMap::isModeId (id))
+            continue;
+
+        sendParameter (id, realValueOf (parameters, id), bulkSendDelayMs);
+    }
+}
+
+void HidControlThread::queueCommand (const ControlCommand& command)
+{
+    {
+        const juce::ScopedLock sl (queueLock);
+        commandQueue.push_back (command);
+    }
+
+    notify();
+}
+
+void HidControlThread::queueConnect (const juce::String& deviceName)
+{
+    queueCommand ({ CommandKind::connect, 0, 0.0f, 0, deviceName });
+}
+
+void HidControlThread::queueDisconnect()
+{
+    queueCommand ({ CommandKind::disconnect, 0, 0.0f, 0, {} });
+}
+
+std::vector<ControlCommand> HidControlThread::getQueuedCommands() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return { commandQueue.begin(), commandQueue.end() };
+}
+
+//==============================================================================
+void HidControlThread::refreshDeviceList()
+{
+    auto found = device.enumerate();
+
+    const juce::ScopedLock sl (deviceListLock);
+    deviceList = std::move (found);
+}
+
+juce::StringArray HidControlThread::getDeviceNames() const
+{
+    return device.getDeviceNames();
+}
+
+juce::String HidControlThread::getDeviceName() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return currentSerial.isEmpty() ? juce::String() : device.nameForSerial (currentSerial);
+}
+
+bool HidControlThread::isConnected() const
+{
+    return device.isOpen();
+}
+
+FirmwareVersion HidControlThread::getFirmwareVersion() const
+{
+    return device.getFirmwareVersion();
+}
+
+//==============================================================================
+bool HidControlThread::processNextCommand()
+{
+    ControlCommand command;
+
+    {
+        const juce::ScopedLock sl (queueLock);
+
+        if (commandQueue.empty())
+            return false;
+
+        command = commandQueue.front();
+    }
+
+    switch (command.kind)
+    {
+        case CommandKind::disconnect:
+            closeDevice();
+            break;
+
+        case CommandKind::connect:
+            connectToDevice (command.text);
+            break;
+
+        case CommandKind::restoreHardwareState:
+            if (device.isOpen())
+                postStateSnapshot();
+            break;
+
+        case CommandKind::setControl:
+        case CommandKind::setBrightness:
+            if (device.isOpen())
+                sendWithEchoSuppression (command);
+            break;
+    }
+
+    {
+        const juce::ScopedLock sl (queueLock);
+        commandQueue.pop_front();
+    }
+
+    return true;
+}
+
+void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
+{
+    if (command.control < 0 || command.control > 0xff || std::isnan (command.value))
+        return;
+
+    const auto isBrightness = command.kind == CommandKind::setBrightness || command.control == ControlMap::brightnessControl;
+    const auto limit = isBrightness ? ControlMap::maxBrightness : ControlMap::maxDeviceValue;
+    const auto value = (int) juce::jlimit (0.0f, (float) limit, command.value);
+
+    const auto timeNow = now();
+    recentReports.erase (std::remove_if (recentReports.begin(), recentReports.end(),
+                                         [timeNow] (const ReceivedReport& report) { return timeNow - report.timeMs > echoMemoryMs; }),
+                         recentReports.end());
+
+    auto echo = std::find_if (recentReports.begin(), recentReports.end(), [&] (const ReceivedReport& report)
+                              { return report.controlNumber == command.control && report.deviceValue == value; });
+
+    if (echo != recentReports.end())
+    {
+        recentReports.erase (echo);
+        return;
+    }
+
+    device.writeReport ((juce::uint8) command.control, (juce::uint8) value);
+
+    pauseAfterWrite (command.delayMs);
+}
+
+//==============================================================================
+void HidControlThread::connectToDevice (const juce::String& deviceName)
+{
+    juce::StringArray words;
+    words.addTokens (deviceName, " ", "\"");
+    const auto key = words.size() >= 2 ? words[1] : juce::String();
+
+    if (key.isEmpty())
+        return;
+
+    DeviceInfo entry;
+
+    {
+        const juce::ScopedLock sl (deviceListLock);
+        auto found = std::find_if (deviceList.begin(), deviceList.end(), [&key] (const DeviceInfo& info) { return info.serial == key; });
+
+        if (found == deviceList.end())
+            return;
+
+        entry = *found;
+    }
+
+    if (device.isOpen())
+    {
+        if (device.getSerialNumber() == entry.serial)
+            return;
+
+        closeDevice();
+    }
+
+    if (! device.openDevice (entry.vendorId, entry.productId, entry.serial))
+        return;
+
+    {
+        const juce::ScopedLock sl (queueLock);
+        currentSerial = entry.serial;
+    }
+
+    device.requestVersion (options.answerTimeoutMs, [this] (auto c, auto v) { handleControlChange (c, v); });
+    requestState();
+}
+
+void HidControlThread::closeDevice()
+{
+    device.closeDevice();
+    hasStateSnapshot = false;
+
+    const juce::ScopedLock sl (queueLock);
+    currentSerial = {};
+}
+
+void HidControlThread::requestState()
+{
+    if (! device.isOpen())
+        return;
+
+    device.writeReport (HidDevice::requestSelector, HidDevice::stateRequest);
+
+    HidDevice::Report answer {};
+
+    // Only a complete answer replaces the snapshot: a short one would restore zeros.
+    if (device.awaitAnswer (answer, reportSize, options.answerTimeoutMs, [this] (auto c, auto v) { handleControlChange (c, v); }))
+    {
+        stateSnapshot = answer;
+        hasStateSnapshot = true;
+    }
+}
+
+bool HidControlThread::pollDevice (int timeoutMs)
+{
+    const auto result = device.readReport (pollBuffer, timeoutMs);
+
+    if (result.outcome == HidDevice::ReadOutcome::controlChange)
+        handleControlChange (pollBuffer[0], pollBuffer[1]);
+
+    return result.outcome != HidDevice::ReadOutcome::failed;
+}
+
+void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue)
+{
+    int control = controlNumber;
+
+    if (isStereo() && control >= ControlMap::numChannelControls / 2 && control < ControlMap::numChannelControls)
+        control = ControlMap::getCounterpartControlNumber (control);
+
+    if (control >= ControlMap::dualMonoButton && control <= ControlMap::midSideButton)
+    {
+        if (deviceValue != 0)
+            postModeChange (control - ControlMap::dualMonoButton);
+    }
+    else if (control < ControlMap::numChannelControls)
+    {
+        applyControlChange (control, deviceValue);
+    }
+    // Higher numbers are not controls the unit reports; they are only remembered.
+
+    recentReports.push_back ({ (juce::uint8) control, deviceValue, now() });
+}
+
+void HidControlThread::applyControlChange (int controlNumber, int deviceValue)
+{
+    const auto& id = ControlMap::controlIdList()[controlNumber];
+    auto* parameter = parameters.getParameter (id);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto real = ControlMap::fromDeviceValue (controlNumber, deviceValue, range.start, range.end);
+
+    if (realValueOf (parameters, id) == real)
+        return;
+
+    const auto normalised = parameter->convertTo0to1 (real);
+
+    juce::MessageManager::callAsync ([flag = alive, parameter, normalised]
+    {
+        if (! flag->load())
+            return;
+
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalised);
+        parameter->endChangeGesture();
+    });
+}
+
+void HidControlThread::postModeChange (int mode)
+{
+    auto* parameter = parameters.getParameter (ParameterSet::modeId);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto normalised = parameter->convertTo0to1 ((float) mode);
+
+    juce::MessageManager::callAsync ([flag = alive, parameter, normalised]
+    {
+        if (! flag->load())
+            return;
+
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalised);
+        parameter->endChangeGesture();
+    });
+}
+
+void HidControlThread::postStateSnapshot()
+{
+    if (! hasStateSnapshot)
+        return;
+
+    // The tree is copied, compared and replaced on the message thread, where
+    // every other change to it is made.
+    juce::MessageManager::callAsync ([flag = alive, &tree = parameters, snapshot = stateSnapshot]
+    {
+        if (flag->load())
+            applyStateSnapshot (tree, snapshot);
+    });
+}
+
+void HidControlThread::applyStateSnapshot (juce::AudioProcessorValueTreeState& tree, const HidDevice::Report& snapshot)
+{
+    auto state = tree.copyState();
+
+    for (int i = 0; i < ControlMap::numControls; ++i)
+    {
+        const auto byte = snapshot[(size_t) i];
+
+        if (i >= ControlMap::dualMonoButton)
+        {
+            // Several flags set: the last one wins.
+            if (byte != 0)
+                state.getChildWithProperty ("id", ParameterSet::modeId).setProperty ("value", juce::String (i - ControlMap::dualMonoButton), nullptr);
+
+            continue;
+        }
+
+        const auto& id = ControlMap::controlIdList()[i];
+        auto* parameter = tree.getParameter (id);
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto real = ControlMap::fromDeviceValue (i, byte, range.start, range.end);
+
+        if (realValueOf (tree, id) != real)
+            state.getChildWithProperty ("id", id).setProperty ("value", juce::String (real), nullptr);
+    }
+
+    tree.replaceState (state);
+}
+
+bool HidControlThread::isStereo() const
+{
+    auto* mode = parameters.getParameter (ParameterSet::modeId);
+
+    if (mode == nullptr)
+        return false;
+
+    const auto normalised = mode->getValue();
+    return normalised > 0.0f && normalised < 1.0f;
+}
+
+juce::int64 HidControlThread::now() const
+{
+    return options.wallClock();
+}

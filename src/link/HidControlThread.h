@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ControlCommand.h"
+#include "ControlMap.h"
+#include "HidDevice.h"
+#include "ReceivedReport.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+//==============================================================================
+/**
+    The link to one unit. A background thread carries out the queued commands
+    one at a time, in the order they were queued, and between them listens for
+    the control changes the unit reports. Changes from the unit are posted to
+    the message thread; this thread never sets a parameter itself.
+
+    While nothing is queued the thread blocks: on its own event when no unit
+    is open, otherwise in a read with a short timeout, so an idle program costs
+    next to nothing and a queued command still leaves within a few
+    milliseconds.
+*/
+class HidControlThread : public juce::Thread
+{
+public:
+    struct Options
+    {
+        /** Wall-clock milliseconds; replaceable so that tests control the echo expiry. */
+        std::function<juce::int64()> wallClock;
+        /** How long one listening read may wait before the queue is checked again. */
+        int pollTimeoutMs = 2;
+        /** Whether the loop blocks while idle; without it the loop spins. */
+        bool waitWhenIdle = true;
+        /** The longest wait for the answer to a version or state request. */
+        int answerTimeoutMs = HidDevice::answerTimeoutMs;
+        /** Without it nothing runs until the caller steps the link itself. */
+        bool startThread = true;
+        juce::uint16 vendorId = HidDevice::defaultVendorId;
+    };
+
+    explicit HidControlThread (juce::AudioProcessorValueTreeState& parameters);
+    HidControlThread (juce::AudioProcessorValueTreeState& parameters, Options options);
+    ~HidControlThread() override;
+
+    void run() override;
+
+    //==============================================================================
+    /** Queues the real value of one parameter, or of the mode, for the unit. */
+    void sendParameter (const juce::String& id, float value, int delayMs);
+
+    /** Queues the mode and every control value, 22 ms apart; in Stereo only the left channel. */
+    void sendAllParameters();
+
+    void queueCommand (const ControlCommand& command);
+    void queueConnect (const juce::String& deviceName);
+    void queueDisconnect();
+
+    /** The commands still waiting, the one in progress first. */
+    std::vector<ControlCommand> getQueuedCommands() const;
+
+    //==============================================================================
+    /** Enumerates the present units; connect commands look names up in this list. */
+    void refreshDeviceList();
+
+    /** Enumerates afresh and names each present unit. */
+    juce::StringArray getDeviceNames() const;
+
+    /** "Vostrel_TQ9 " and the open unit's serial; empty while none is open. */
+    juce::String getDeviceName() const;
+
+    bool isConnected() const;
+
+    FirmwareVersion getFirmwareVersion() const;
+
+    //==============================================================================
+    /** Carries out the command at the head of the queue; false when the queue is empty. */
+    bool processNextCommand();
+
+    /** Reads one report, waiting at most timeoutMs, and handles a control change.
+        False when the read failed (the unit is gone).
+    */
+    bool pollDevice (int timeoutMs);
+
+    //==============================================================================
+    static constexpr int bulkSendDelayMs = 22;
+    /** How long a change reported by the unit is remembered to recognise its echo. */
+    static constexpr juce::int64 echoMemoryMs = 2000;
+    static constexpr int reportSize = HidDevice::reportSize;
+
+    /** While false, sendParameter queues nothing. */
+    std::atomic<bool> sendingEnabled { true };
+
+    /** Guards the command queue and currentSerial. */
+    juce::CriticalSection queueLock;
+    /** The serial number of the open unit; empty while none is open. */
+    juce::String currentSerial;
+
+private:
+    void connectToDevice (const juce::String& deviceName);
+    void closeDevice();
+    void requestState();
+    void sendWithEchoSuppression (const ControlCommand& command);
+    void handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue);
+    void applyControlChange (int controlNumber, int deviceValue);
+    void postModeChange (int mode);
+    void postStateSnapshot();
+    static void applyStateSnapshot (juce::AudioProcessorValueTreeState& parameters, const HidDevice::Report& snapshot);
+    bool isStereo() const;
+    juce::int64 now() const;
+
+    //==============================================================================
+    const Options options;
+
+    juce::CriticalSection deviceListLock;
+    std::vector<DeviceInfo> deviceList;
+    std::deque<ControlCommand> commandQueue;
+    HidDevice device;
+    juce::AudioProcessorValueTreeState& parameters;
+
+    HidDevice::Report pollBuffer {};
+    HidDevice::Report stateSnapshot {};
+    /** Whether stateSnapshot holds the open unit's answer, so a restore never applies stale or empty data. */
+    bool hasStateSnapshot = false;
+    std::vector<ReceivedReport> recentReports;
+
+    /** Cleared on destruction, so calls posted earlier to the message thread do nothing. */
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HidControlThread)
+};

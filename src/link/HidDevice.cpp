@@ -1,0 +1,213 @@
+#include "HidDevice.h"
+
+#include <hidapi/hidapi.h>
+
+namespace
+{
+    constexpr int serialBufferLength = 20;
+    // The answers carry the version in their first three payload bytes.
+    constexpr int versionAnswerCount = 4;
+
+    juce::String fromWide (const wchar_t* text)
+    {
+        return text != nullptr ? juce::String (text) : juce::String();
+    }
+}
+
+HidDevice::HidDevice (juce::uint16 vendorIdToUse)
+    : vendorId (vendorIdToUse)
+{
+}
+
+HidDevice::~HidDevice()
+{
+    closeDevice();
+}
+
+//==============================================================================
+std::vector<DeviceInfo> HidDevice::enumerate() const
+{
+    std::vector<DeviceInfo> result;
+    auto* list = hid_enumerate (vendorId, 0);
+
+    for (auto* entry = list; entry != nullptr; entry = entry->next)
+        result.push_back ({ fromWide (entry->manufacturer_string),
+                            fromWide (entry->product_string),
+                            fromWide (entry->serial_number),
+                            entry->vendor_id,
+                            entry->product_id });
+
+    hid_free_enumeration (list);
+    return result;
+}
+
+juce::StringArray HidDevice::getDeviceNames() const
+{
+    juce::StringArray names;
+
+    for (auto& info : enumerate())
+        names.add (nameForSerial (info.serial));
+
+    return names;
+}
+
+juce::String HidDevice::nameForSerial (const juce::String& serial) const
+{
+    return productName + " " + serial;
+}
+
+//==============================================================================
+bool HidDevice::openDevice (juce::uint16 vendorIdToOpen, juce::uint16 productId, const juce::String& serial)
+{
+    const juce::ScopedLock sl (deviceLock);
+    jassert (handle == nullptr);
+    handle = hid_open (vendorIdToOpen, productId, serial.toWideCharPointer());
+    return handle != nullptr;
+}
+
+void HidDevice::closeDevice()
+{
+    const juce::ScopedLock sl (deviceLock);
+
+    if (handle != nullptr)
+    {
+        hid_close (handle);
+        handle = nullptr;
+    }
+
+    const juce::ScopedLock vl (versionLock);
+    version = {};
+}
+
+bool HidDevice::isOpen() const
+{
+    const juce::ScopedLock sl (deviceLock);
+    return handle != nullptr;
+}
+
+juce::String HidDevice::getSerialNumber() const
+{
+    const juce::ScopedLock sl (deviceLock);
+
+    if (handle == nullptr)
+        return {};
+
+    std::array<wchar_t, serialBufferLength> serial {};
+
+    if (hid_get_serial_number_string (handle, serial.data(), serial.size()) != 0)
+        return {};
+
+    serial.back() = 0;
+    return fromWide (serial.data());
+}
+
+//==============================================================================
+HidDevice::ReadResult HidDevice::readReport (Report& buffer, int timeoutMs)
+{
+    buffer.fill (0);
+    int count = 0;
+
+    {
+        const juce::ScopedLock sl (deviceLock);
+
+        if (handle == nullptr)
+            return { ReadOutcome::failed, 0 };
+
+        count = hid_read_timeout (handle, buffer.data(), buffer.size(), timeoutMs);
+    }
+
+    if (count == 0)
+        return { ReadOutcome::nothing, 0 };
+
+    if (count < 0)
+        return { ReadOutcome::failed, count };
+
+    count = juce::jmin (count, reportSize);
+
+    if (buffer[0] == answerReportId)
+    {
+        std::memmove (buffer.data(), buffer.data() + 1, (size_t) payloadSize);
+        buffer.back() = 0;
+        return { ReadOutcome::answer, count };
+    }
+
+    // A control change needs its ID, control and value; anything shorter is noise.
+    if (count < 3)
+        return { ReadOutcome::nothing, count };
+
+    buffer[0] = buffer[1];
+    buffer[1] = buffer[2];
+    return { ReadOutcome::controlChange, 2 };
+}
+
+void HidDevice::writeReport (juce::uint8 control, juce::uint8 value)
+{
+    hid_device_* target = nullptr;
+
+    {
+        const juce::ScopedLock sl (deviceLock);
+        target = handle;
+    }
+
+    // Only the control thread closes the unit, so the handle stays valid
+    // outside the lock, and a long read never holds up a write.
+    if (target != nullptr)
+    {
+        const std::array<juce::uint8, 3> report { outputReportId, control, value };
+        hid_write (target, report.data(), report.size());
+    }
+}
+
+bool HidDevice::awaitAnswer (Report& buffer, int minimumCount, int timeoutMs, const ControlChangeHandler& onControlChange)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        const auto remaining = deadline > now ? (int) (deadline - now) : 0;
+        const auto result = readReport (buffer, remaining);
+
+        switch (result.outcome)
+        {
+            case ReadOutcome::answer:
+                if (result.count >= minimumCount)
+                    return true;
+                break;
+
+            case ReadOutcome::controlChange:
+                if (onControlChange)
+                    onControlChange (buffer[0], buffer[1]);
+                break;
+
+            case ReadOutcome::failed:
+                return false;
+
+            case ReadOutcome::nothing:
+                break;
+        }
+
+        if (remaining == 0)
+            return false;
+    }
+}
+
+void HidDevice::requestVersion (int timeoutMs, const ControlChangeHandler& onControlChange)
+{
+    writeReport (requestSelector, versionRequest);
+
+    Report answer {};
+    FirmwareVersion received;
+
+    if (awaitAnswer (answer, versionAnswerCount, timeoutMs, onControlChange))
+        received = { answer[0], answer[1], answer[2] };
+
+    const juce::ScopedLock sl (versionLock);
+    version = received;
+}
+
+FirmwareVersion HidDevice::getFirmwareVersion() const
+{
+    const juce::ScopedLock sl (versionLock);
+    return version;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "DeviceInfo.h"
+#include "FirmwareVersion.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+struct hid_device_;
+
+#ifndef TQ9_VENDOR_ID
+ #define TQ9_VENDOR_ID 0x2f17
+#endif
+
+//==============================================================================
+/**
+    The open unit and the USB HID reports exchanged with it.
+
+    Output reports are [2, control, value]. Input reports arrive in a 38-byte
+    buffer: report ID 1 is an answer to a request (37 payload bytes), any
+    other ID a control change [id, control, value].
+*/
+class HidDevice
+{
+public:
+    /** The USB vendor id the units enumerate under, set at build time (TQ9_VENDOR_ID). */
+    static constexpr juce::uint16 defaultVendorId = TQ9_VENDOR_ID;
+
+    static constexpr int reportSize = 38;
+    static constexpr int payloadSize = reportSize - 1;
+    static constexpr juce::uint8 outputReportId = 2;
+    static constexpr juce::uint8 answerReportId = 1;
+    static constexpr juce::uint8 requestSelector = 0xff;
+    static constexpr juce::uint8 versionRequest = 0xee;
+    static constexpr juce::uint8 stateRequest = 0xff;
+    /** How long the unit gets to answer a request. */
+    static constexpr int answerTimeoutMs = 200;
+
+    using Report = std::array<juce::uint8, reportSize>;
+
+    enum class ReadOutcome
+    {
+        nothing,       // no report within the timeout
+        failed,        // the unit is gone or the read broke
+        answer,        // payload moved to the front of the buffer
+        controlChange  // control number and device value at the front of the buffer
+    };
+
+    struct ReadResult
+    {
+        ReadOutcome outcome = ReadOutcome::nothing;
+        /** Bytes read, report ID included. */
+        int count = 0;
+    };
+
+    using ControlChangeHandler = std::function<void (juce::uint8 controlNumber, juce::uint8 deviceValue)>;
+
+    explicit HidDevice (juce::uint16 vendorId = defaultVendorId);
+    ~HidDevice();
+
+    //==============================================================================
+    /** The present units with this vendor id, any product id; empty when enumeration fails. */
+    std::vector<DeviceInfo> enumerate() const;
+
+    /** "Vostrel_TQ9 " and the serial of each present unit, in enumeration order. */
+    juce::StringArray getDeviceNames() const;
+
+    /** The name this program gives the unit with that serial. */
+    juce::String nameForSerial (const juce::String& serial) const;
+
+    //==============================================================================
+    bool openDevice (juce::uint16 vendorIdToOpen, juce::uint16 productId, const juce::String& serial);
+
+    /** Closes the unit if one is open and resets the version to 0.0.0. */
+    void closeDevice();
+
+    bool isOpen() const;
+
+    /** The open unit's serial number; empty when none is open or it cannot be read. */
+    juce::String getSerialNumber() const;
+
+    //==============================================================================
+    /** Reads one input report, waiting at most timeoutMs. The buffer is cleared
+        first, so nothing from an earlier read shows through a short report.
+    */
+    ReadResult readReport (Report& buffer, int timeoutMs);
+
+    /** Writes [2, control, value]; a failure is ignored. */
+    void writeReport (juce::uint8 control, juce::uint8 value);
+
+    /** Reads until an answer report of at least minimumCount bytes arrives or
+        the time is up. Control changes that arrive meanwhile go to the handler.
+        True when an answer arrived; its payload is then at the front of buffer.
+    */
+    bool awaitAnswer (Report& buffer, int minimumCount, int timeoutMs, const ControlChangeHandler& onControlChange);
+
+    /** Asks the open unit for its firmware version and stores the answer (0.0.0 without one). */
+    void requestVersion (int timeoutMs, const ControlChangeHandler& onControlChange);
+
+    FirmwareVersion getFirmwareVersion() const;
+
+    //==============================================================================
+    const juce::uint16 vendorId;
+    const juce::String productName { "Vostrel_TQ9" };
+
+private:
+    hid_device_* handle = nullptr;
+    juce::CriticalSection deviceLock;
+    juce::CriticalSection versionLock;
+    FirmwareVersion version;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HidDevice)
+};
