@@ -14,9 +14,16 @@ namespace
         return true;
     }
 
+    bool isNameCharacter (juce::juce_wchar c)
+    {
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
     // Skips a start or end tag up to and including its '>', honouring quoted
     // attribute values (which may hold '>' or "/>"). Returns whether the tag
-    // closed itself with "/>".
+    // closed itself with "/>"; false also for a tag whose names the framework
+    // would read but then assert on (a name starting with a digit, '-' or '.',
+    // or holding a character beyond ASCII).
     bool skipTag (juce::String::CharPointerType& p, bool& selfClosing)
     {
         juce::juce_wchar quote = 0;
@@ -34,6 +41,11 @@ namespace
             else if (c == '"' || c == '\'')
             {
                 quote = c;
+            }
+            else if (c > 0x7f
+                     || ((juce::CharacterFunctions::isDigit (c) || c == '-' || c == '.') && ! isNameCharacter (previous)))
+            {
+                return false;
             }
             else if (c == '>')
             {

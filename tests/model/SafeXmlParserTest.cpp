@@ -23,6 +23,7 @@ TEST (SafeXmlParser, acceptsOrdinaryDocuments)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Lyrasene>\r\n  <PARAM id=\"lo\" value=\"100\"/>\r\n</Lyrasene>\r\n",
         "<a x=\"&lt;&amp;\"><!-- a comment with <b> inside --><b><![CDATA[<c><d>]]></b></a>",
         "<a x='/>' y=\">\"><b/><b></b></a>",
+        "<a b-c.d=\"1\" e1=\"2\" f=\"-3\"><_x/></a>",
     };
 
     for (auto* text : accepted)
@@ -42,6 +43,12 @@ TEST (SafeXmlParser, refusesWhatCouldExhaustTheParser)
         "<a><!-- never closed",
         "<a x=\"never closed><b/></a>",
         "<a>" + juce::String::repeatedString ("x", SafeXmlParser::maximumBytes) + "</a>",
+        // Names the framework reads and then asserts on.
+        "<1a/>",
+        "< -a/>",
+        "<a .b=\"x\"/>",
+        "<a b=\"x\"1c=\"y\"/>",
+        juce::String::fromUTF8 ("<\xc3\xa9/>"),
     };
 
     for (auto& text : refused)
