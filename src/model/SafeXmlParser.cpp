@@ -19,15 +19,20 @@ namespace
         return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
     }
 
-    // Skips a start or end tag up to and including its '>', honouring quoted
+    // Skips a start tag up to and including its '>', honouring quoted
     // attribute values (which may hold '>' or "/>"). Returns whether the tag
-    // closed itself with "/>"; false also for a tag whose names the framework
-    // would read but then assert on (a name starting with a digit, '-' or '.',
-    // or holding a character beyond ASCII).
-    bool skipTag (juce::String::CharPointerType& p, bool& selfClosing)
+    // closed itself with "/>".
+    //
+    // False also for a tag the framework's parser would read differently from
+    // this scan, so that markup hidden from it would reach the parser (a quote
+    // that does not follow '=', a '<' inside the tag), and for names the
+    // parser reads but then asserts on (starting with a digit, '-' or '.', or
+    // holding a character beyond ASCII).
+    bool skipStartTag (juce::String::CharPointerType& p, bool& selfClosing)
     {
         juce::juce_wchar quote = 0;
         juce::juce_wchar previous = 0;
+        juce::juce_wchar lastOutsideSpace = 0;
 
         while (! p.isEmpty())
         {
@@ -38,11 +43,11 @@ namespace
                 if (c == quote)
                     quote = 0;
             }
-            else if (c == '"' || c == '\'')
+            else if ((c == '"' || c == '\'') && lastOutsideSpace == '=')
             {
                 quote = c;
             }
-            else if (c > 0x7f
+            else if (c == '"' || c == '\'' || c == '<' || c > 0x7f
                      || ((juce::CharacterFunctions::isDigit (c) || c == '-' || c == '.') && ! isNameCharacter (previous)))
             {
                 return false;
@@ -52,6 +57,9 @@ namespace
                 selfClosing = (previous == '/');
                 return true;
             }
+
+            if (quote == 0 && ! juce::CharacterFunctions::isWhitespace (c))
+                lastOutsideSpace = c;
 
             previous = c;
         }
@@ -89,14 +97,15 @@ bool SafeXmlParser::isAcceptable (const juce::String& text)
         }
         else if (*p == '?')
         {
-            if (! skipPast (p, "?>"))
+            // Inside an element, the framework's parser loops for ever on a
+            // processing instruction followed by text.
+            if (depth > 0 || ! skipPast (p, "?>"))
                 return false;
         }
         else if (*p == '/')
         {
-            bool ignored = false;
-
-            if (! skipTag (p, ignored))
+            // The parser, too, takes the first '>' as the end of a closing tag.
+            if (! skipPast (p, ">"))
                 return false;
 
             --depth;
@@ -105,7 +114,7 @@ bool SafeXmlParser::isAcceptable (const juce::String& text)
         {
             bool selfClosing = false;
 
-            if (! skipTag (p, selfClosing))
+            if (! skipStartTag (p, selfClosing))
                 return false;
 
             if (! selfClosing && ++depth > maximumDepth)

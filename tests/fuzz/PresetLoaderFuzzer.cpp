@@ -13,7 +13,7 @@ namespace
     struct Rig
     {
         juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("tq9-preset-fuzz", {}, false);
+                                .getChildFile ("tq9-preset-fuzz-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
         AudioPluginAudioProcessor processor;
         PresetManager manager { processor.parameters, folder.getChildFile ("presets"), folder.getChildFile ("logs") };
     };

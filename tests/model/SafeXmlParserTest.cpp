@@ -49,6 +49,12 @@ TEST (SafeXmlParser, refusesWhatCouldExhaustTheParser)
         "<a .b=\"x\"/>",
         "<a b=\"x\"1c=\"y\"/>",
         juce::String::fromUTF8 ("<\xc3\xa9/>"),
+        // A processing instruction inside an element, which hangs the framework's parser.
+        "<r><?p?>x</r>",
+        // Markup the parser would read although this scan saw it as quoted or as part of a tag.
+        "<r><a \"b><1c/>\"/></r>",
+        "<r><a b=\"1\"></a x=\"><1c/>\"></r>",
+        "<r><a <!-- > --> 1b=\"1\"/></r>",
     };
 
     for (auto& text : refused)

@@ -60,6 +60,7 @@ TEST (HostilePreset, malformedFilesChangeNothing)
         { "too deep", nested (1000) },
         { "entity expansion", laughs() },
         { "external entity", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Lyrasene><PARAM id=\"gain_lo\" value=\"&e;\"/></Lyrasene>" },
+        { "processing instruction before text", "<Lyrasene><?p?>x<PARAM id=\"gain_lo\" value=\"3\"/></Lyrasene>" },
         { "names the parser cannot hold", "<Lyrasene><1PARAM id=\"gain_lo\" value=\"3\"/></Lyrasene>" },
     };
 

@@ -14,7 +14,7 @@ struct PresetRig
     ~PresetRig() { root.deleteRecursively(); }
 
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("tq9-presets", {}, false);
+                          .getChildFile ("tq9-presets-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     juce::File presetFolder = root.getChildFile ("presets");
     juce::File logFolder = root.getChildFile ("logs");
     AudioPluginAudioProcessor processor;
