@@ -24,6 +24,7 @@ TEST (SafeXmlParser, acceptsOrdinaryDocuments)
         "<a x=\"&lt;&amp;\"><!-- a comment with <b> inside --><b><![CDATA[<c><d>]]></b></a>",
         "<a x='/>' y=\">\"><b/><b></b></a>",
         "<a b-c.d=\"1\" e1=\"2\" f=\"-3\"><_x/></a>",
+        "<!-- before --><?pi?>\n<a b = '&#x41;&#65;&quot;'>text &gt; &apos;<b\n/></a >\n<!-- after -->",
     };
 
     for (auto* text : accepted)
@@ -55,6 +56,21 @@ TEST (SafeXmlParser, refusesWhatCouldExhaustTheParser)
         "<r><a \"b><1c/>\"/></r>",
         "<r><a b=\"1\"></a x=\"><1c/>\"></r>",
         "<r><a <!-- > --> 1b=\"1\"/></r>",
+        // References the parser would read past the end of its input, or that name no character.
+        "<r>&#x",
+        "<r>&#x</r>",
+        "<r a=\"&#0;\"/>",
+        "<r>&#x110000;</r>",
+        "<r>&#xd800;</r>",
+        "<r>&#123456789;</r>",
+        "<r>&nothing;</r>",
+        "<r>&amp</r>",
+        // Not one well-formed root.
+        "<a></b>",
+        "<a/><b/>",
+        "text<a/>",
+        "<a b=\"1\"c=\"2\"/>",
+        "<a b=1/>",
     };
 
     for (auto& text : refused)
