@@ -128,7 +128,8 @@ TEST (HostilePreset, aNamedPipeIsNotWaitedFor)
 
 TEST (HostilePreset, valuesThatAreNotNumbersOrOutOfRangeEndInRange)
 {
-    const char* values[] { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "1e30", "-1e30", "", "loud", "0x7fffffff", "  12 " };
+    const char* values[] { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "1e30", "-1e30", "", "loud", "0x7fffffff", "  12 ",
+                           "1e7777777777777777777777777730", "-1e-7777777777777777777777777" };
 
     for (const auto* value : values)
     {
