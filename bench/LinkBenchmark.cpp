@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <thread>
 #include <cstdio>
 
 namespace juce
@@ -64,6 +65,13 @@ namespace
         return (threadCpuSeconds (link) + threadCpuSeconds (notifier) - cpuBefore) / wall;
     }
 
+    /** A pause of 2 to 7 ms, random to the microsecond, so that no measurement
+        keeps step with the link's read timeout. */
+    void pauseBetweenRounds (juce::Random& random)
+    {
+        std::this_thread::sleep_for (std::chrono::microseconds (2000 + random.nextInt (5000)));
+    }
+
     void pumpUntil (const std::function<bool()>& done)
     {
         const auto end = Clock::now() + 5s;
@@ -101,11 +109,12 @@ namespace
         pumpUntil ([&link] { return link.getQueuedCommands().empty(); });
 
         // From sendParameter to the unit's receipt, each send from an idle link.
+        juce::Random random (1);
         std::vector<double> samples;
 
         for (int i = 0; i < sendRounds; ++i)
         {
-            juce::Thread::sleep (3 + i % 3);
+            pauseBetweenRounds (random);
             const auto count = bus.getRecord (serial).size();
             const auto start = Clock::now();
             link.sendParameter ("gain_lo_left", i % 2 == 0 ? 5.0f : -5.0f, 0);
@@ -124,7 +133,7 @@ namespace
 
         for (int i = 0; i < panelRounds; ++i)
         {
-            juce::Thread::sleep (3 + i % 3);
+            pauseBetweenRounds (random);
             const auto value = i % 2 == 0 ? 30 : 10;
             const auto expected = gain.convertTo0to1 ((float) value * 0.5f - 10.0f);
             const auto start = Clock::now();

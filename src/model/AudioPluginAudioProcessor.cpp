@@ -4,15 +4,40 @@
 #include "StateSanitiser.h"
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor()
+    : AudioPluginAudioProcessor (HidControlThread::Options {})
+{
+}
+
+AudioPluginAudioProcessor::AudioPluginAudioProcessor (HidControlThread::Options linkOptions)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, stateType, ParameterSet::createParameterLayout())
+      parameters (*this, nullptr, stateType, ParameterSet::createParameterLayout()),
+      controlThread (parameters, std::move (linkOptions)),
+      deviceNotifier (&controlThread)
 {
+    // Left channel, right channel, each in control-number order, then the mode.
+    const auto& ids = ControlMap::controlIdList();
+
+    for (int i = 0; i < ControlMap::numChannelControls; ++i)
+        parameters.addParameterListener (ids[i], this);
+
+    parameters.addParameterListener (ParameterSet::modeId, this);
+
     addInitialDeviceNode();
 }
 
-AudioPluginAudioProcessor::~AudioPluginAudioProcessor() = default;
+AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
+{
+    for (auto& id : ParameterSet::allIds())
+        parameters.removeParameterListener (id, this);
+
+    // The disconnect is queued before the notifier stops, so nothing it
+    // queues can follow it; the control thread then closes the unit as it
+    // is destroyed.
+    controlThread.queueDisconnect();
+    deviceNotifier.stopThread (1000);
+}
 
 void AudioPluginAudioProcessor::addInitialDeviceNode()
 {
@@ -73,13 +98,21 @@ void AudioPluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    juce::String serial;
+    {
+        const juce::ScopedLock lock (controlThread.queueLock);
+        serial = controlThread.currentSerial;
+    }
+
+    const auto deviceName = serial.isEmpty() ? juce::String (noDeviceName) : controlThread.getDeviceName();
+
     auto state = parameters.copyState();
 
     auto device = state.getChildWithName (deviceNodeType);
 
     if (device.isValid())
     {
-        device.setProperty (deviceNameProperty, noDeviceName, nullptr);
+        device.setProperty (deviceNameProperty, deviceName, nullptr);
         device.setProperty (autoConnectProperty, autoConnect ? "on" : "off", nullptr);
     }
 
@@ -104,7 +137,13 @@ std::unique_ptr<juce::XmlElement> AudioPluginAudioProcessor::readStateXml (const
         return nullptr;
 
     const auto* text = static_cast<const char*> (data) + headerSize;
-    return SafeXmlParser::parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - headerSize, length)));
+    const auto textSize = juce::jmin (sizeInBytes - headerSize, length);
+
+    // Text that is not UTF-8 cannot be state data written by the framework.
+    if (! juce::CharPointer_UTF8::isValidString (text, textSize))
+        return nullptr;
+
+    return SafeXmlParser::parse (juce::String::fromUTF8 (text, textSize));
 }
 
 void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -118,10 +157,51 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
 
     const auto device = parameters.copyState().getChildWithName (deviceNodeType);
     autoConnect = device.getProperty (autoConnectProperty).toString() == "on";
+    const auto deviceName = device.getProperty (deviceNameProperty).toString();
+
+    if (deviceName.isNotEmpty() && autoConnect)
+    {
+        controlThread.refreshDeviceList();
+        controlThread.queueConnect (deviceName);
+        controlThread.sendAllParameters();
+    }
 }
 
-void AudioPluginAudioProcessor::parameterChanged (const juce::String&, float)
+//==============================================================================
+void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterId, float newValue)
 {
+    if (parameterId == ParameterSet::modeId)
+        copyLeftToRight();
+
+    const auto mode = parameters.getParameter (ParameterSet::modeId)->getValue();
+    const auto isStereo = mode > 0.0f && mode < 1.0f;
+
+    // In Stereo the unit follows the left channel alone.
+    if (isStereo && ! ControlMap::isModeId (parameterId) && ! parameterId.contains ("left"))
+        return;
+
+    controlThread.sendParameter (parameterId, newValue, 0);
+}
+
+void AudioPluginAudioProcessor::copyLeftToRight()
+{
+    const auto& ids = ControlMap::controlIdList();
+
+    for (int i = 0; i < ParameterSet::numChannelControls; ++i)
+    {
+        const auto leftValue = parameters.getParameter (ids[i])->getValue();
+        auto* right = parameters.getParameter (ids[i + ParameterSet::numChannelControls]);
+
+        juce::MessageManager::callAsync ([right, leftValue, token = std::weak_ptr<bool> (alive)]
+        {
+            if (token.expired())
+                return;
+
+            right->beginChangeGesture();
+            right->setValueNotifyingHost (leftValue);
+            right->endChangeGesture();
+        });
+    }
 }
 
 //==============================================================================

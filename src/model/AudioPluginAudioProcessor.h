@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceNotifier.h"
+#include "HidControlThread.h"
 #include "ParameterSet.h"
 
 //==============================================================================
@@ -13,6 +15,9 @@ class AudioPluginAudioProcessor : public juce::AudioProcessor,
 {
 public:
     AudioPluginAudioProcessor();
+
+    /** A processor whose link runs with the given options (tests step it themselves). */
+    explicit AudioPluginAudioProcessor (HidControlThread::Options linkOptions);
     ~AudioPluginAudioProcessor() override;
 
     //==============================================================================
@@ -54,6 +59,8 @@ public:
     static constexpr const char* noDeviceName = "None";
 
     juce::AudioProcessorValueTreeState parameters;
+    HidControlThread controlThread;
+    DeviceNotifier deviceNotifier;
 
     /** Whether loading a saved state reconnects to the unit it names. */
     bool autoConnect = false;
@@ -63,6 +70,10 @@ public:
 
 private:
     void addInitialDeviceNode();
+    void copyLeftToRight();
+
+    /** Lets calls posted to the message thread notice that the processor is gone. */
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
 };

@@ -2,19 +2,15 @@
 // state are requested, while listening, and in a later restore. Whatever
 // arrives, no parameter leaves its range and every value written back to the
 // unit stays within 0 to 40.
+#include "FuzzChecks.h"
 #include "HidControlThread.h"
 #include "TestProcessor.h"
 #include "VirtualHidBus.h"
 
-#include <cstdlib>
-
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
+    using FuzzChecks::fail;
+
     constexpr const char* serial = "FUZZ0001";
 
     struct Rig
@@ -24,34 +20,6 @@ namespace
     };
 
     std::unique_ptr<Rig> rig;
-
-    void deliverPostedCalls()
-    {
-        auto delivered = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-
-        while (! *delivered)
-            juce::dispatchNextMessageOnSystemQueue (true);
-    }
-
-    [[noreturn]] void fail (const juce::String& what)
-    {
-        std::fprintf (stderr, "report fuzzer: %s\n", what.toRawUTF8());
-        std::abort();
-    }
-
-    void checkParameters (juce::AudioProcessor& processor)
-    {
-        for (auto* p : processor.getParameters())
-        {
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
-            const auto& range = parameter->getNormalisableRange();
-            const auto real = parameter->convertFrom0to1 (parameter->getValue());
-
-            if (std::isnan (real) || real < range.start || real > range.end)
-                fail (parameter->getParameterID() + " left its range: " + juce::String (real));
-        }
-    }
 
     void checkWrites()
     {
@@ -139,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         while (link.processNextCommand()) {}
     }
 
-    deliverPostedCalls();
-    checkParameters (processor);
+    FuzzChecks::deliverPostedCalls();
+    FuzzChecks::checkParameters (processor);
 
     // Everything goes back to the unit, as the processor would send it.
     bus.clearRecord (serial);

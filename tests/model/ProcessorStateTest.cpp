@@ -88,6 +88,12 @@ TEST (ProcessorState, dataThatIsNotStateDataChangesNoParameter)
     auto withMagic = [&] (juce::uint32 magic) { auto b = valid; b.copyFrom (&magic, 0, 4); return b; };
     auto withLength = [&] (juce::uint32 length) { auto b = valid; b.copyFrom (&length, 4, 4); return b; };
     auto truncated = [&] (size_t size) { auto b = valid; b.setSize (size); return b; };
+    auto notUtf8 = [&]
+    {
+        auto b = valid;
+        static_cast<char*> (b.getData())[20] = (char) 0xff;
+        return b;
+    };
 
     const juce::MemoryBlock cases[] {
         {},
@@ -95,6 +101,7 @@ TEST (ProcessorState, dataThatIsNotStateDataChangesNoParameter)
         withMagic (0x12345678),
         withLength (0),
         withLength (0x80000000u),
+        notUtf8(),
         stateData ("<Other><PARAM id=\"gain_lo_left\" value=\"5\"/></Other>"),
         stateData ("<Lyrasene><PARAM id=\"gain_lo_left\" value=\"5\"/>"),
         stateData ("not xml at all"),

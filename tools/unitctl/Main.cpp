@@ -67,7 +67,7 @@ int main (int argc, char** argv)
 
     const std::set<std::string> onOneUnit { "turn", "press", "firmware", "fault", "record", "clear", "state" };
     const std::set<std::string> namingUnit { "add", "plug", "unplug" };
-    const auto& verb = words[0];
+    const auto verb = words[0];
 
     if (onOneUnit.count (verb) > 0)
         words.insert (words.begin() + 1, unit);

@@ -286,7 +286,10 @@ std::string ControlServer::execute (VirtualHidBus& bus, const std::string& line,
             }
         });
 
-        return found ? out.str() : "error: no unit " + serial + "\n";
+        if (! found)
+            return "error: no unit " + serial + "\n";
+
+        return out.str().empty() ? "no reports\n" : out.str();
     }
 
     if (verb == "clear" && arguments == 0)

@@ -1,12 +1,13 @@
 // Loaded with LD_PRELOAD into the real program, this library answers the
-// program's hidapi calls with virtual units and listens for the console
-// tool. TQ9_VIRTUAL_UNITS names the units (comma-separated serials, default
+// program's hidapi calls with virtual units and, from the first call on,
+// listens for the console tool. TQ9_VIRTUAL_UNITS names the units (comma-separated serials, default
 // VU000001); TQ9_VIRTUAL_UNIT_SOCKET the socket (default
 // /tmp/tq9-virtual-unit.sock).
 #include "ControlServer.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 
 namespace
@@ -41,6 +42,13 @@ namespace
 
         std::unique_ptr<ControlServer> server;
     };
+}
 
-    const PreloadedUnits preloadedUnits;
+extern "C" void tq9VirtualUnitFirstUse()
+{
+    // The bus first, so that it outlives the server that drives it.
+    VirtualHidBus::instance();
+    static std::once_flag once;
+    static std::unique_ptr<PreloadedUnits> units;
+    std::call_once (once, [] { units = std::make_unique<PreloadedUnits>(); });
 }

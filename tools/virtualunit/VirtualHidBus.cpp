@@ -238,6 +238,10 @@ int VirtualHidBus::read (hid_device_* handle, unsigned char* data, std::size_t l
 
         if (unit->takeInputReport (report))
         {
+            // A report without bytes never arrives on a real bus.
+            if (report.empty())
+                continue;
+
             const auto count = std::min (length, report.size());
             std::memcpy (data, report.data(), count);
             guard.unlock();

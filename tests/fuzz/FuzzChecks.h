@@ -1,0 +1,47 @@
+#pragma once
+
+// What every fuzz target checks after each input.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace FuzzChecks
+{
+    [[noreturn]] inline void fail (const juce::String& what)
+    {
+        std::fprintf (stderr, "fuzz target: %s\n", what.toRawUTF8());
+        std::abort();
+    }
+
+    /** Runs every call posted to the message thread so far. */
+    inline void deliverPostedCalls()
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+        while (! *delivered)
+            juce::dispatchNextMessageOnSystemQueue (true);
+    }
+
+    /** Aborts when a parameter is NaN or outside its range. */
+    inline void checkParameters (juce::AudioProcessor& processor)
+    {
+        for (auto* p : processor.getParameters())
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+            const auto& range = parameter->getNormalisableRange();
+            const auto normalised = parameter->getValue();
+            const auto real = parameter->convertFrom0to1 (normalised);
+
+            if (! (normalised >= 0.0f && normalised <= 1.0f) || std::isnan (real) || real < range.start || real > range.end)
+                fail (parameter->getParameterID() + " left its range: " + juce::String (real));
+        }
+    }
+}
