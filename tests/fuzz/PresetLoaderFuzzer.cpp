@@ -2,47 +2,37 @@
 // holds, no parameter ends NaN or outside its range, and a file that is not
 // loaded leaves every parameter as it was.
 #include "AudioPluginAudioProcessor.h"
+#include "FuzzChecks.h"
 #include "PresetManager.h"
-
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
+    HidControlThread::Options idleLink()
+    {
+        // The link is stepped by nobody: what it would send only queues.
+        HidControlThread::Options options;
+        options.startThread = false;
+        return options;
+    }
+
     struct Rig
     {
         juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getChildFile ("tq9-preset-fuzz-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-        AudioPluginAudioProcessor processor;
+        AudioPluginAudioProcessor processor { idleLink() };
         PresetManager manager { processor.parameters, folder.getChildFile ("presets"), folder.getChildFile ("logs") };
     };
 
     std::unique_ptr<Rig> rig;
 
-    [[noreturn]] void fail (const juce::String& what)
+    std::vector<float> values()
     {
-        std::fprintf (stderr, "preset loader fuzzer: %s\n", what.toRawUTF8());
-        std::abort();
-    }
+        std::vector<float> result;
 
-    std::vector<float> realValues()
-    {
-        std::vector<float> values;
+        for (auto* parameter : rig->processor.getParameters())
+            result.push_back (parameter->getValue());
 
-        for (auto* p : rig->processor.getParameters())
-        {
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
-            const auto& range = parameter->getNormalisableRange();
-            const auto real = parameter->convertFrom0to1 (parameter->getValue());
-
-            if (! std::isfinite (real) || real < range.start || real > range.end)
-                fail (parameter->getParameterID() + " left its range: " + juce::String (real));
-
-            values.push_back (real);
-        }
-
-        return values;
+        return result;
     }
 
     void cleanUp()
@@ -59,6 +49,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     juce::initialiseJuce_GUI();
     rig = std::make_unique<Rig>();
+
+    // A notifier thread still starting while the process exits can touch the
+    // framework's statics after they are gone; this target needs none.
+    rig->processor.deviceNotifier.stopThread (1000);
     std::atexit (cleanUp);
     return 0;
 }
@@ -73,16 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto file = manager.getPresetFolder().getChildFile ("Fuzz." + manager.getPresetExtension());
 
     if (! file.replaceWithData (data, size))
-        fail ("cannot write " + file.getFullPathName());
+        FuzzChecks::fail ("cannot write " + file.getFullPathName());
 
-    const auto before = realValues();
+    const auto before = values();
     manager.getCurrentPresetName() = juce::String();
     manager.loadPreset ("Fuzz", size % 2 == 0 ? "left" : "right");
 
-    const auto after = realValues();
+    FuzzChecks::deliverPostedCalls();
+    FuzzChecks::checkParameters (rig->processor);
 
-    if (manager.getCurrentPresetName().toString().isEmpty() && after != before)
-        fail ("a preset that was not loaded changed the parameters");
+    if (manager.getCurrentPresetName().toString().isEmpty() && values() != before)
+        FuzzChecks::fail ("a preset that was not loaded changed the parameters");
+
+    // Keep the queue of a link nobody steps from growing without bound.
+    while (rig->processor.controlThread.processNextCommand()) {}
 
     // Each load appends to the log; a long run must not fill the disk.
     manager.getLogFile().deleteFile();

@@ -8,16 +8,24 @@
 #include <cmath>
 
 //==============================================================================
-/** A processor and a preset store on folders of their own, removed afterwards. */
+/** A processor and a preset store on folders of their own, removed afterwards.
+    The processor's link is never stepped: what it would send only queues. */
 struct PresetRig
 {
     ~PresetRig() { root.deleteRecursively(); }
+
+    static HidControlThread::Options idleLink()
+    {
+        HidControlThread::Options options;
+        options.startThread = false;
+        return options;
+    }
 
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("tq9-presets-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     juce::File presetFolder = root.getChildFile ("presets");
     juce::File logFolder = root.getChildFile ("logs");
-    AudioPluginAudioProcessor processor;
+    AudioPluginAudioProcessor processor { idleLink() };
     PresetManager manager { processor.parameters, presetFolder, logFolder };
 
     //==============================================================================
