@@ -1,9 +1,24 @@
 #include "SafeXmlParser.h"
 
+// The framework's parser is lenient: on text outside plain well-formed XML it
+// can read past the end of its input (a truncated "&#x"), loop for ever (a
+// processing instruction inside an element followed by text) or assert (a
+// name starting with a digit). So a document is checked against the plain
+// XML our programs write before the parser sees it: one root element; names
+// of ASCII letters, digits, '_', ':', '-' and '.'; quoted attribute values;
+// the five named references and numeric ones; comments anywhere, character
+// data sections inside elements, processing instructions outside the root.
 namespace
 {
+    using Cursor = juce::String::CharPointerType;
+
+    bool startsWith (Cursor p, const char* text)
+    {
+        return p.compareUpTo (juce::CharPointer_ASCII (text), (int) std::strlen (text)) == 0;
+    }
+
     // Skips to just past the given terminator; false when it never comes.
-    bool skipPast (juce::String::CharPointerType& p, const char* terminator)
+    bool skipPast (Cursor& p, const char* terminator)
     {
         const auto found = juce::CharacterFunctions::indexOf (p, juce::CharPointer_ASCII (terminator));
 
@@ -14,37 +29,205 @@ namespace
         return true;
     }
 
-    // Skips a start or end tag up to and including its '>', honouring quoted
-    // attribute values (which may hold '>' or "/>"). Returns whether the tag
-    // closed itself with "/>".
-    bool skipTag (juce::String::CharPointerType& p, bool& selfClosing)
+    bool skipSpace (Cursor& p)
     {
-        juce::juce_wchar quote = 0;
-        juce::juce_wchar previous = 0;
+        const auto start = p;
 
-        while (! p.isEmpty())
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
+
+        return p != start;
+    }
+
+    bool isNameStart (juce::juce_wchar c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+
+    bool skipName (Cursor& p)
+    {
+        if (! isNameStart (*p))
+            return false;
+
+        while (isNameStart (*p) || (*p >= '0' && *p <= '9') || *p == '-' || *p == '.')
+            ++p;
+
+        return true;
+    }
+
+    // A reference starting at '&': a named one of the five, or a character
+    // number that is a valid code point other than 0.
+    bool skipReference (Cursor& p)
+    {
+        ++p;
+
+        for (auto* named : { "amp;", "lt;", "gt;", "quot;", "apos;" })
         {
-            const auto c = p.getAndAdvance();
+            if (startsWith (p, named))
+            {
+                p += (int) std::strlen (named);
+                return true;
+            }
+        }
 
-            if (quote != 0)
+        if (*p != '#')
+            return false;
+
+        ++p;
+        const auto hex = (*p == 'x');
+
+        if (hex)
+            ++p;
+
+        juce::int64 code = 0;
+        int digits = 0;
+
+        for (;; ++p, ++digits)
+        {
+            const auto value = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                                   : (*p >= '0' && *p <= '9' ? (int) (*p - '0') : -1);
+
+            if (value < 0 || digits > 7)
+                break;
+
+            code = code * (hex ? 16 : 10) + value;
+        }
+
+        if (digits == 0 || *p != ';' || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    bool skipAttributeValue (Cursor& p)
+    {
+        const auto quote = *p;
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        ++p;
+
+        for (;;)
+        {
+            const auto c = *p;
+
+            if (c == quote)
             {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                selfClosing = (previous == '/');
+                ++p;
                 return true;
             }
 
-            previous = c;
+            if (c == 0 || c == '<')
+                return false;
+
+            if (c == '&')
+            {
+                if (! skipReference (p))
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+    }
+
+    // An element starting at '<', with its content and its end tag.
+    bool skipElement (Cursor& p, int depth)
+    {
+        ++p;
+        const auto nameStart = p;
+
+        if (! skipName (p))
+            return false;
+
+        const juce::String name (nameStart, p);
+
+        for (;;)
+        {
+            const auto spaced = skipSpace (p);
+
+            if (startsWith (p, "/>"))
+            {
+                p += 2;
+                return true;
+            }
+
+            if (*p == '>')
+            {
+                ++p;
+                break;
+            }
+
+            if (! spaced || ! skipName (p))
+                return false;
+
+            skipSpace (p);
+
+            if (*p != '=')
+                return false;
+
+            ++p;
+            skipSpace (p);
+
+            if (! skipAttributeValue (p))
+                return false;
         }
 
-        return false;
+        if (depth > SafeXmlParser::maximumDepth)
+            return false;
+
+        for (;;)
+        {
+            const auto c = *p;
+
+            if (c == 0)
+                return false;
+
+            if (startsWith (p, "</"))
+            {
+                p += 2;
+                const auto endStart = p;
+
+                if (! skipName (p) || juce::String (endStart, p) != name)
+                    return false;
+
+                skipSpace (p);
+
+                if (*p != '>')
+                    return false;
+
+                ++p;
+                return true;
+            }
+
+            if (startsWith (p, "<!--"))
+            {
+                if (! skipPast (p, "-->"))
+                    return false;
+            }
+            else if (startsWith (p, "<![CDATA["))
+            {
+                if (! skipPast (p, "]]>"))
+                    return false;
+            }
+            else if (c == '<')
+            {
+                if (! skipElement (p, depth + 1))
+                    return false;
+            }
+            else if (c == '&')
+            {
+                if (! skipReference (p))
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
     }
 }
 
@@ -54,54 +237,37 @@ bool SafeXmlParser::isAcceptable (const juce::String& text)
         return false;
 
     auto p = text.getCharPointer();
-    int depth = 0;
+    bool hasRoot = false;
 
-    while (! p.isEmpty())
+    for (;;)
     {
-        if (p.getAndAdvance() != '<')
-            continue;
+        skipSpace (p);
 
-        if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-        {
-            if (! skipPast (p, "-->"))
-                return false;
-        }
-        else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-        {
-            if (! skipPast (p, "]]>"))
-                return false;
-        }
-        else if (*p == '!')
-        {
-            return false; // a document type or entity declaration
-        }
-        else if (*p == '?')
+        if (p.isEmpty())
+            return hasRoot;
+
+        if (startsWith (p, "<?"))
         {
             if (! skipPast (p, "?>"))
                 return false;
         }
-        else if (*p == '/')
+        else if (startsWith (p, "<!--"))
         {
-            bool ignored = false;
-
-            if (! skipTag (p, ignored))
+            if (! skipPast (p, "-->"))
+                return false;
+        }
+        else if (*p == '<' && ! hasRoot)
+        {
+            if (! skipElement (p, 1))
                 return false;
 
-            --depth;
+            hasRoot = true;
         }
         else
         {
-            bool selfClosing = false;
-
-            if (! skipTag (p, selfClosing))
-                return false;
-
-            if (! selfClosing && ++depth > maximumDepth)
-                return false;
+            return false; // text, a second root or a document type declaration
         }
     }
-
-    return true;
 }
 
 std::unique_ptr<juce::XmlElement> SafeXmlParser::parse (const juce::String& text)

@@ -10,8 +10,9 @@
     The framework's parser recurses once per nesting level and expands
     entities declared in a document type definition, so a hostile text could
     exhaust the stack or memory. Our own documents are small, two levels deep
-    and never declare a document type: anything larger, deeper or with a
-    document type declaration is refused before the framework sees it.
+    and never declare a document type: anything larger, deeper, with a
+    document type declaration or otherwise outside plain well-formed XML is
+    refused before the framework sees it.
 */
 class SafeXmlParser
 {
@@ -26,6 +27,6 @@ public:
     /** Reads and parses a file; nullptr when it is missing, too large or refused. */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
-    /** True when the text is within the limits above and declares no document type. */
+    /** True when the text is plain well-formed XML within the limits above. */
     static bool isAcceptable (const juce::String& text);
 };

@@ -10,7 +10,9 @@
     limits it to the parameter's range, but a value that is not finite (a
     hand-edited "nan", or "1e999") would pass through as NaN or reach the
     framework's range checks. Such a value is replaced by the parameter's
-    current value, so nothing changes for it.
+    current value, so nothing changes for it. Every value is read here and
+    written back as a number, because the framework's own reading of a text
+    overflows on a long exponent.
 */
 class StateSanitiser
 {

@@ -23,6 +23,8 @@ TEST (SafeXmlParser, acceptsOrdinaryDocuments)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Lyrasene>\r\n  <PARAM id=\"lo\" value=\"100\"/>\r\n</Lyrasene>\r\n",
         "<a x=\"&lt;&amp;\"><!-- a comment with <b> inside --><b><![CDATA[<c><d>]]></b></a>",
         "<a x='/>' y=\">\"><b/><b></b></a>",
+        "<a b-c.d=\"1\" e1=\"2\" f=\"-3\"><_x/></a>",
+        "<!-- before --><?pi?>\n<a b = '&#x41;&#65;&quot;'>text &gt; &apos;<b\n/></a >\n<!-- after -->",
     };
 
     for (auto* text : accepted)
@@ -42,6 +44,33 @@ TEST (SafeXmlParser, refusesWhatCouldExhaustTheParser)
         "<a><!-- never closed",
         "<a x=\"never closed><b/></a>",
         "<a>" + juce::String::repeatedString ("x", SafeXmlParser::maximumBytes) + "</a>",
+        // Names the framework reads and then asserts on.
+        "<1a/>",
+        "< -a/>",
+        "<a .b=\"x\"/>",
+        "<a b=\"x\"1c=\"y\"/>",
+        juce::String::fromUTF8 ("<\xc3\xa9/>"),
+        // A processing instruction inside an element, which hangs the framework's parser.
+        "<r><?p?>x</r>",
+        // Markup the parser would read although this scan saw it as quoted or as part of a tag.
+        "<r><a \"b><1c/>\"/></r>",
+        "<r><a b=\"1\"></a x=\"><1c/>\"></r>",
+        "<r><a <!-- > --> 1b=\"1\"/></r>",
+        // References the parser would read past the end of its input, or that name no character.
+        "<r>&#x",
+        "<r>&#x</r>",
+        "<r a=\"&#0;\"/>",
+        "<r>&#x110000;</r>",
+        "<r>&#xd800;</r>",
+        "<r>&#123456789;</r>",
+        "<r>&nothing;</r>",
+        "<r>&amp</r>",
+        // Not one well-formed root.
+        "<a></b>",
+        "<a/><b/>",
+        "text<a/>",
+        "<a b=\"1\"c=\"2\"/>",
+        "<a b=1/>",
     };
 
     for (auto& text : refused)

@@ -1,0 +1,10 @@
+#include "ChannelValues.h"
+
+juce::String ChannelValues::get (juce::StringRef baseId) const
+{
+    for (size_t i = 0; i < presetOrder.size(); ++i)
+        if (baseId == juce::StringRef (presetOrder[i]))
+            return texts[i];
+
+    return {};
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ChannelValues.h"
+#include "PresetLog.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+//==============================================================================
+/**
+    The preset store of one channel panel: named presets of one channel's 17
+    values, kept as files in a folder shared by every user of the machine.
+
+    A preset file is therefore untrusted input: a file that cannot be read as a
+    preset leaves the state unchanged, and the values of one that can are made
+    finite and limited to their ranges before they are installed.
+
+    A channel is named by its text, "left" or "right". Everything runs on the
+    message thread.
+*/
+class PresetManager
+{
+public:
+    /** The folders are arguments so that tests never touch the real ones. */
+    explicit PresetManager (juce::AudioProcessorValueTreeState& parameterState,
+                            const juce::File& folder = getDefaultPresetFolder(),
+                            const juce::File& logFolder = PresetLog::getDefaultFolder());
+
+    /** "Tamberlyn_Audio/Vostrel_TQ9_Control" in the common documents folder. */
+    static juce::File getDefaultPresetFolder();
+
+    /** A file's name without its last extension; the whole name when it has none. */
+    static juce::String getPresetName (const juce::File& file);
+
+    //==============================================================================
+    /** The presets directly in the folder, in the order the folder lists them. */
+    juce::StringArray getPresetNames() const;
+
+    /** Writes the channel's values as the preset of that name, replacing any
+        preset of that name. Does nothing for an empty name. */
+    void savePreset (const juce::String& name, const juce::String& channel);
+
+    /** Installs the named preset's values on the channel; logs each step. */
+    void loadPreset (const juce::String& name, const juce::String& channel);
+
+    /** Loads the preset before the current one (the last when the current one
+        is not listed). Returns its index, or -1 when there is no preset. */
+    int loadPreviousPreset (const juce::String& channel);
+
+    /** Loads the preset after the current one (the first when the current one
+        is not listed). Returns its index, or -1 when there is no preset. */
+    int loadNextPreset (const juce::String& channel);
+
+    /** Loads the current preset again. Returns its index, or -1 when it is not
+        listed (then nothing is loaded) or there is no preset. */
+    int reloadCurrentPreset (const juce::String& channel);
+
+    //==============================================================================
+    /** The channel's current values. */
+    ChannelValues getChannelValues (const juce::String& channel) const;
+
+    /** A preset tree of the channel's current values, without its version. */
+    juce::ValueTree getMonoValueTree (const juce::String& channel) const;
+
+    /** A copy of the whole state in which the channel's 17 values are the
+        preset's, as text; everything else keeps its current contents. */
+    juce::ValueTree getStereoValueTree (const juce::ValueTree& preset, const juce::String& channel) const;
+
+    //==============================================================================
+    const juce::File& getPresetFolder() const noexcept { return presetFolder; }
+    const juce::String& getPresetExtension() const noexcept { return presetExtension; }
+
+    /** The name of the preset last saved or loaded on this channel. */
+    juce::Value& getCurrentPresetName() noexcept { return currentPresetName; }
+
+    /** The file this store logs to. */
+    juce::File getLogFile() const { return logger->getLogFile(); }
+
+    static constexpr const char* paramType = "PARAM";
+    static constexpr const char* versionType = "VERSION";
+
+private:
+    enum class Step
+    {
+        previous,
+        next,
+        none
+    };
+
+    int loadStepped (Step step, const juce::String& channel);
+    juce::File getPresetFile (const juce::String& name) const;
+
+    juce::File presetFolder;
+    juce::String presetExtension { "preset" };
+    juce::Value currentPresetName;
+    juce::AudioProcessorValueTreeState* parameters = nullptr;
+    juce::String presetVersion { "1" };
+    std::unique_ptr<juce::FileLogger> logger;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};

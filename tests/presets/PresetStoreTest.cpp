@@ -1,0 +1,267 @@
+#include "PresetRig.h"
+
+namespace
+{
+    constexpr const char* stepProbe = "gain_input_right";
+    constexpr float untouched = 10.0f;
+
+    // Three presets told apart by the right channel's input gain.
+    void addThreePresets (PresetRig& rig)
+    {
+        const std::pair<const char*, float> presets[] { { "a", -5.0f }, { "b", 0.0f }, { "c", 5.0f } };
+
+        for (const auto& [name, gain] : presets)
+        {
+            rig.setValue (stepProbe, gain);
+            rig.manager.savePreset (name, "right");
+        }
+    }
+
+    float gainOf (const juce::String& name)
+    {
+        return name == "a" ? -5.0f : name == "b" ? 0.0f : 5.0f;
+    }
+
+    enum class Step { previous, next, reload };
+
+    int step (PresetManager& manager, Step s)
+    {
+        switch (s)
+        {
+            case Step::previous: return manager.loadPreviousPreset ("right");
+            case Step::next:     return manager.loadNextPreset ("right");
+            case Step::reload:   return manager.reloadCurrentPreset ("right");
+        }
+
+        return -2;
+    }
+}
+
+TEST (PresetStore, stepsThroughTheListedPresetsAndWraps)
+{
+    PresetRig rig;
+    addThreePresets (rig);
+    const auto names = rig.manager.getPresetNames();
+    ASSERT_EQ (names.size(), 3);
+
+    struct Case
+    {
+        juce::String current;
+        Step step;
+        int expected;
+    };
+
+    const auto first = names[0], last = names[2];
+    const Case cases[] {
+        { first, Step::previous, 2 },
+        { first, Step::next, 1 },
+        { first, Step::reload, 0 },
+        { last, Step::next, 0 },
+        { last, Step::previous, 1 },
+        { {}, Step::next, 0 },
+        { {}, Step::previous, 2 },
+        { {}, Step::reload, -1 },
+        { "unlisted", Step::next, 0 },
+        { "unlisted", Step::previous, 2 },
+        { "unlisted", Step::reload, -1 },
+        { first.toUpperCase(), Step::previous, 2 },
+        { first.toUpperCase(), Step::reload, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.current + " step " + juce::String ((int) c.step));
+        rig.setValue (stepProbe, untouched);
+        rig.manager.getCurrentPresetName() = c.current;
+
+        EXPECT_EQ (step (rig.manager, c.step), c.expected);
+
+        if (c.expected >= 0)
+        {
+            EXPECT_EQ (rig.getValue (stepProbe), gainOf (names[c.expected]));
+            EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), names[c.expected]);
+        }
+        else
+        {
+            EXPECT_EQ (rig.getValue (stepProbe), untouched);
+            EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), c.current);
+        }
+    }
+}
+
+TEST (PresetStore, anEmptyFolderLoadsNothing)
+{
+    PresetRig rig;
+    rig.scramble (3);
+    const auto before = rig.getAllValues();
+
+    for (auto s : { Step::previous, Step::next, Step::reload })
+        EXPECT_EQ (step (rig.manager, s), -1);
+
+    EXPECT_EQ (rig.getAllValues(), before);
+}
+
+TEST (PresetStore, createsItsFolderWithAnyMissingParents)
+{
+    PresetRig rig;
+    const auto nested = rig.root.getChildFile ("x").getChildFile ("y");
+
+    PresetManager manager (rig.processor.parameters, nested, rig.logFolder);
+
+    EXPECT_TRUE (nested.isDirectory());
+}
+
+TEST (PresetStore, listsOnlyPresetFilesDirectlyInItsFolder)
+{
+    PresetRig rig;
+    rig.presetFolder.getChildFile ("x.preset").createDirectory();
+    rig.presetFolder.getChildFile ("sub").getChildFile ("deep.preset").create();
+    rig.presetFolder.getChildFile ("notes.txt").create();
+    rig.presetFolder.getChildFile (".half.saving").create();
+    rig.presetFolder.getChildFile ("Warm.preset").create();
+    rig.presetFolder.getChildFile ("Live.Set.preset").create();
+
+    auto names = rig.manager.getPresetNames();
+    names.sort (false);
+
+    EXPECT_EQ (names, juce::StringArray ({ "Live.Set", "Warm" }));
+}
+
+TEST (PresetStore, aPresetNameIsTheFileNameWithoutItsLastExtension)
+{
+    const std::pair<const char*, const char*> cases[] {
+        { "/elsewhere/Warm.xyz", "Warm" },
+        { "/elsewhere/Warm", "Warm" },
+        { "/elsewhere/Live.Set.preset", "Live.Set" },
+        { "/dotted.folder/Plain", "Plain" },
+    };
+
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ (PresetManager::getPresetName (juce::File (path)), name) << path;
+}
+
+TEST (PresetStore, aNameFromAnotherFolderAndExtensionSavesIntoThePresetFolder)
+{
+    PresetRig rig;
+    const auto name = PresetManager::getPresetName (rig.root.getChildFile ("elsewhere").getChildFile ("Warm.xyz"));
+
+    rig.manager.savePreset (name, "left");
+
+    EXPECT_EQ (rig.presetFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
+               juce::Array<juce::File> { rig.presetFolder.getChildFile ("Warm.preset") });
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Warm");
+}
+
+TEST (PresetStore, savingUnderAnExistingNameOverwritesIt)
+{
+    PresetRig rig;
+    rig.setValue ("gain_lo_left", 4.0f);
+    rig.manager.savePreset ("Same", "left");
+    rig.setValue ("gain_lo_left", -6.0f);
+    rig.manager.savePreset ("Same", "left");
+    rig.setValue ("gain_lo_left", 0.0f);
+
+    rig.manager.loadPreset ("Same", "left");
+
+    EXPECT_EQ (rig.getValue ("gain_lo_left"), -6.0f);
+    EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (PresetStore, emptyNamesSaveAndLoadNothing)
+{
+    PresetRig rig;
+    rig.manager.savePreset ("Kept", "left");
+    rig.scramble (5);
+    const auto before = rig.getAllValues();
+
+    rig.manager.savePreset ({}, "left");
+    rig.manager.loadPreset ({}, "left");
+
+    EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (rig.getAllValues(), before);
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Kept");
+}
+
+TEST (PresetStore, aMissingPresetChangesNothing)
+{
+    PresetRig rig;
+    rig.manager.savePreset ("Kept", "left");
+    rig.scramble (9);
+    const auto before = rig.getAllValues();
+
+    rig.manager.loadPreset ("Gone", "left");
+    rig.presetFolder.getChildFile ("Folder.preset").createDirectory();
+    rig.manager.loadPreset ("Folder", "left");
+
+    EXPECT_EQ (rig.getAllValues(), before);
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Kept");
+}
+
+TEST (PresetStore, savingOverAFolderOfThatNameLeavesTheFolder)
+{
+    PresetRig rig;
+    const auto folder = rig.presetFolder.getChildFile ("x.preset");
+    folder.createDirectory();
+
+    rig.manager.savePreset ("x", "left");
+
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (PresetStore, namesThatArePathsReachNothingOutsideTheFolder)
+{
+    PresetRig rig;
+    const auto outside = rig.root.getChildFile ("outside.preset");
+    PresetManager { rig.processor.parameters, rig.root, rig.logFolder }.savePreset ("outside", "left");
+    ASSERT_TRUE (outside.existsAsFile());
+    const auto outsideText = outside.loadFileAsString();
+    rig.scramble (13);
+    const auto before = rig.getAllValues();
+
+    for (const auto& name : { juce::String ("../outside"), outside.getFullPathName().dropLastCharacters (7),
+                              juce::String ("sub/../../outside") })
+    {
+        rig.manager.savePreset (name, "left");
+        rig.manager.loadPreset (name, "right");
+    }
+
+    EXPECT_EQ (outside.loadFileAsString(), outsideText);
+    EXPECT_EQ (rig.getAllValues(), before);
+    EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (PresetStore, eachStoreKeepsItsOwnCurrentNameAndChannel)
+{
+    PresetRig rig;
+    PresetManager rightStore (rig.processor.parameters, rig.presetFolder, rig.logFolder);
+    rig.setValue ("gain_hi_left", 8.0f);
+    rig.manager.savePreset ("Left", "left");
+    rightStore.getCurrentPresetName() = "Right";
+    rig.scramble (17);
+    const auto before = rig.getAllValues();
+
+    rig.manager.loadPreset ("Left", "left");
+
+    EXPECT_EQ (rig.getValue ("gain_hi_left"), 8.0f);
+
+    for (const auto& control : ParameterSet::channelControls())
+    {
+        const auto id = ParameterSet::channelId (control.prefix, ParameterSet::Side::right);
+        EXPECT_EQ (rig.getValue (id), before.at (id)) << id;
+    }
+
+    EXPECT_EQ (rightStore.getCurrentPresetName().toString(), "Right");
+}
+
+TEST (PresetStore, savingLeavesNothingButThePreset)
+{
+    PresetRig rig;
+
+    for (int i = 0; i < 3; ++i)
+        rig.manager.savePreset ("Whole", "left");
+
+    // Hidden files included: the file each save was written to first is gone.
+    EXPECT_EQ (rig.presetFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
+               juce::Array<juce::File> { rig.presetFolder.getChildFile ("Whole.preset") });
+}
