@@ -1,4 +1,5 @@
 #include "DeviceNotifier.h"
+#include "ThreadStopping.h"
 
 DeviceNotifier::DeviceNotifier (HidControlThread* controlThreadToUse, int periodMsToUse)
     : juce::Thread ("Tamberlyn Usb Notifier Thread"),
@@ -11,7 +12,7 @@ DeviceNotifier::DeviceNotifier (HidControlThread* controlThreadToUse, int period
 
 DeviceNotifier::~DeviceNotifier()
 {
-    stopThread (1000);
+    ThreadStopping::stopWithoutKilling (*this);
 }
 
 void DeviceNotifier::run()

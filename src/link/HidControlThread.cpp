@@ -1,4 +1,5 @@
 #include "HidControlThread.h"
+#include "ThreadStopping.h"
 
 #include <hidapi/hidapi.h>
 
@@ -65,7 +66,7 @@ HidControlThread::~HidControlThread()
 {
     alive->store (false);
     // The thread may be reading from or writing to the unit: stop it before closing.
-    stopThread (1000);
+    ThreadStopping::stopWithoutKilling (*this);
     closeDevice();
 }
 

@@ -1,6 +1,7 @@
 #include "AudioPluginAudioProcessor.h"
 
 #include "SafeXmlParser.h"
+#include "ThreadStopping.h"
 #include "StateSanitiser.h"
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor()
@@ -36,7 +37,7 @@ AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
     // queues can follow it; the control thread then closes the unit as it
     // is destroyed.
     controlThread.queueDisconnect();
-    deviceNotifier.stopThread (1000);
+    ThreadStopping::stopWithoutKilling (deviceNotifier);
 }
 
 void AudioPluginAudioProcessor::addInitialDeviceNode()

@@ -270,12 +270,31 @@ bool SafeXmlParser::isAcceptable (const juce::String& text)
     }
 }
 
+namespace
+{
+    // A value tree has no text nodes and no nameless properties, and the
+    // framework asserts when asked to make them.
+    void removeWhatTreesCannotHold (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+        element.removeAttribute ("base64:");
+
+        for (auto* child : element.getChildIterator())
+            removeWhatTreesCannotHold (*child);
+    }
+}
+
 std::unique_ptr<juce::XmlElement> SafeXmlParser::parse (const juce::String& text)
 {
     if (! isAcceptable (text))
         return nullptr;
 
-    return juce::XmlDocument (text).getDocumentElement();
+    auto xml = juce::XmlDocument (text).getDocumentElement();
+
+    if (xml != nullptr)
+        removeWhatTreesCannotHold (*xml);
+
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> SafeXmlParser::parseFile (const juce::File& file)

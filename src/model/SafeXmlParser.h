@@ -20,8 +20,9 @@ public:
     static constexpr int maximumBytes = 1024 * 1024;
     static constexpr int maximumDepth = 16;
 
-    /** The document element with all its content, or nullptr when the text is
-        refused or is not well-formed XML. */
+    /** The document element with its elements and attributes, or nullptr when
+        the text is refused or is not well-formed XML. Text content is dropped:
+        our documents hold none, and a value tree cannot hold it. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     /** Reads and parses a file; nullptr when it is missing, too large or refused. */

@@ -47,17 +47,6 @@ namespace
         return juce::String::fromUTF8 (bytes, size);
     }
 
-    // A value tree has no text nodes and no nameless properties, and the
-    // framework asserts when asked to make them.
-    void removeWhatTreesCannotHold (juce::XmlElement& element)
-    {
-        element.deleteAllTextElements();
-        element.removeAttribute ("base64:");
-
-        for (auto* child : element.getChildIterator())
-            removeWhatTreesCannotHold (*child);
-    }
-
     // Never reads more than a preset can be: a file that grows while it is
     // read, or a huge one, is refused like a malformed one.
     std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file)
@@ -76,12 +65,7 @@ namespace
         if (data.getSize() > (size_t) SafeXmlParser::maximumBytes)
             return nullptr;
 
-        auto xml = SafeXmlParser::parse (decodeText (data));
-
-        if (xml != nullptr)
-            removeWhatTreesCannotHold (*xml);
-
-        return xml;
+        return SafeXmlParser::parse (decodeText (data));
     }
 
     // Written under a name that is never listed as a preset, then renamed over
