@@ -180,3 +180,11 @@ TEST (ProcessorState, aStateWithoutDeviceNodeTurnsAutoConnectOff)
     EXPECT_FALSE (processor.autoConnect);
     EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 2.5f);
 }
+
+TEST (ProcessorState, textContentInAStateIsIgnored)
+{
+    AudioPluginAudioProcessor processor;
+    const auto data = stateData ("<Lyrasene>some text<PARAM id=\"gain_lo_left\" value=\"2.5\">more</PARAM></Lyrasene>");
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 2.5f);
+}
