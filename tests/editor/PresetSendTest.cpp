@@ -63,12 +63,16 @@ TEST (PresetSend, aLoadedChannelReachesTheUnitTwentyTwoMillisecondsApart)
         panel.sendChannel();
         ASSERT_TRUE (bus.waitForRecord (serial, 17, std::chrono::seconds (10)));
 
-        const auto record = bus.getRecord (serial);
+        // The notifier's periodic writes may fall in between; only the channel's count.
+        auto record = bus.getRecord (serial);
+        record.erase (std::remove_if (record.begin(), record.end(),
+                                      [] (auto& r) { return r.bytes.size() != 3 || r.bytes[1] >= ControlMap::numChannelControls; }),
+                      record.end());
+        ASSERT_GE (record.size(), 17u);
         std::set<int> controls;
 
         for (size_t i = 0; i < 17; ++i)
         {
-            ASSERT_EQ (record[i].bytes.size(), 3u);
             controls.insert (record[i].bytes[1]);
 
             if (i > 0)
