@@ -61,13 +61,24 @@ TEST (PresetSend, aLoadedChannelReachesTheUnitTwentyTwoMillisecondsApart)
 
         bus.clearRecord (serial);
         panel.sendChannel();
-        ASSERT_TRUE (bus.waitForRecord (serial, 17, std::chrono::seconds (10)));
-
         // The notifier's periodic writes may fall in between; only the channel's count.
-        auto record = bus.getRecord (serial);
-        record.erase (std::remove_if (record.begin(), record.end(),
-                                      [] (auto& r) { return r.bytes.size() != 3 || r.bytes[1] >= ControlMap::numChannelControls; }),
-                      record.end());
+        auto channelWrites = [&]
+        {
+            auto r = bus.getRecord (serial);
+            r.erase (std::remove_if (r.begin(), r.end(),
+                                     [] (auto& w) { return w.bytes.size() != 3 || w.bytes[1] >= ControlMap::numChannelControls; }),
+                     r.end());
+            return r;
+        };
+
+        auto record = channelWrites();
+
+        for (int i = 0; i < 1000 && record.size() < 17; ++i)
+        {
+            juce::Thread::sleep (10);
+            record = channelWrites();
+        }
+
         ASSERT_GE (record.size(), 17u);
         std::set<int> controls;
 
