@@ -51,22 +51,22 @@ void KnobGroup::setUp (juce::Slider::Listener* panelListener, juce::Slider::List
 {
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        auto& spec = specs()[i];
+        auto& entry = specs()[i];
         auto& knob = knobs[i];
 
-        knob.setLookAndFeel (&looks[(size_t) spec.look]);
+        knob.setLookAndFeel (&looks[(size_t) entry.look]);
         knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, knob.getTextBoxHeight());
-        knob.setTextValueSuffix (suffixFor (spec.prefix));
+        knob.setTextValueSuffix (suffixFor (entry.prefix));
         for (auto* listener : { panelListener, sliderListener })
             if (listener != nullptr)
                 knob.addListener (listener);
         parent.addAndMakeVisible (knob);
 
         auto& caption = captions[i];
-        caption.setText (spec.caption, juce::dontSendNotification);
+        caption.setText (entry.caption, juce::dontSendNotification);
         caption.setJustificationType (juce::Justification::centred);
-        caption.setColour (juce::Label::textColourId, spec.captionColour);
+        caption.setColour (juce::Label::textColourId, entry.captionColour);
         caption.attachToComponent (&knob, false);
         parent.addAndMakeVisible (caption);
     }
