@@ -4,6 +4,7 @@
 // and within its range.
 #include "AudioPluginAudioProcessor.h"
 #include "FuzzChecks.h"
+#include "ThreadStopping.h"
 
 #include <cstdint>
 
@@ -37,6 +38,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     HidControlThread::Options options;
     options.startThread = false;
     processor = std::make_unique<AudioPluginAudioProcessor> (options);
+
+    // The notifier has nothing to do here. Stopped now, it cannot still be
+    // starting while the process exits and its statics are torn down.
+    ThreadStopping::stopWithoutKilling (processor->deviceNotifier);
     std::atexit (cleanUp);
     return 0;
 }
