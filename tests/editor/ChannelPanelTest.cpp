@@ -2,12 +2,9 @@
 #include "ChannelPanel.h"
 #include "ControlMap.h"
 
-#include <gtest/gtest.h>
+#include "MessagePump.h"
 
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -16,17 +13,6 @@ namespace
         HidControlThread::Options options;
         options.startThread = false;
         return options;
-    }
-
-    // Clicks arrive as messages; this returns once everything posted so far has run.
-    void flushMessages()
-    {
-        auto delivered = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-
-        while (! delivered->load())
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
     }
 
     juce::Component* findChild (juce::Component& parent, const juce::String& name)
@@ -131,7 +117,7 @@ TEST_F (ChannelPanelTest, clickingASwitchChangesItsParameter)
 
     const auto before = real ("lo_switch_left");
     loSwitch.triggerClick();
-    flushMessages();
+    MessagePump::flush();
 
     EXPECT_NE (loSwitch.getToggleState(), before > 0.5f);
     EXPECT_EQ (real ("lo_switch_left"), before > 0.5f ? 0.0f : 1.0f);

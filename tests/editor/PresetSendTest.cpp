@@ -4,14 +4,11 @@
 #include "PresetManager.h"
 #include "VirtualHidBus.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 // A preset saved on the left, loaded into the right, then sent as the
 // channel panel sends it: the unit receives the right channel's 17 values,
@@ -39,8 +36,7 @@ TEST (PresetSend, aLoadedChannelReachesTheUnitTwentyTwoMillisecondsApart)
         link.queueConnect (juce::String ("Vostrel_TQ9 ") + serial);
 
         for (int i = 0; i < 5000 && ! (link.isConnected() && link.getQueuedCommands().empty()); ++i)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+            MessagePump::step();
 
         ASSERT_TRUE (link.isConnected());
 

@@ -1,26 +1,13 @@
 #include "AudioPluginAudioProcessor.h"
 #include "VirtualHidBus.h"
 
-#include <gtest/gtest.h>
+#include "MessagePump.h"
 
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <gtest/gtest.h>
 
 namespace
 {
     constexpr const char* serial = "TQ9W0001";
-
-    void flushMessages()
-    {
-        auto delivered = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-
-        while (! delivered->load())
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
 
     HidControlThread::Options stepped()
     {
@@ -43,7 +30,7 @@ namespace
         void TearDown() override
         {
             processor.reset();
-            flushMessages();
+            MessagePump::flush();
             EXPECT_EQ (VirtualHidBus::instance().getNumOpenHandles(), 0);
             VirtualHidBus::instance().reset();
         }
@@ -98,7 +85,7 @@ TEST_F (ProcessorLinkTest, inDualMonoAndMidSideTheRightChannelIsSent)
     {
         make();
         set (ParameterSet::modeId, (float) mode);
-        flushMessages();
+        MessagePump::flush();
         drain();
 
         set ("gain_lo_right", -3.0f);
@@ -115,7 +102,7 @@ TEST_F (ProcessorLinkTest, aModeChangeIsSentAtOnceThenTheChangedRightCopies)
     // every right value once.
     set (ParameterSet::modeId, (float) ParameterSet::Mode::midSide);
     set (ParameterSet::modeId, (float) ParameterSet::Mode::stereo);
-    flushMessages();
+    MessagePump::flush();
     drain();
 
     set ("gain_lo_left", 5.0f);
@@ -126,7 +113,7 @@ TEST_F (ProcessorLinkTest, aModeChangeIsSentAtOnceThenTheChangedRightCopies)
     set (ParameterSet::modeId, (float) ParameterSet::Mode::dualMono);
     EXPECT_EQ (controlsOf (queued()), std::vector<int> { ControlMap::dualMonoButton });
 
-    flushMessages();
+    MessagePump::flush();
     EXPECT_EQ (controlsOf (queued()), (std::vector<int> { ControlMap::dualMonoButton,
                                                           ControlMap::getControlNumber ("lo_right"),
                                                           ControlMap::getControlNumber ("gain_lo_right"),
@@ -142,13 +129,13 @@ TEST_F (ProcessorLinkTest, aChangeToStereoCopiesWithoutSending)
 {
     make();
     set (ParameterSet::modeId, (float) ParameterSet::Mode::midSide);
-    flushMessages();
+    MessagePump::flush();
     set ("gain_hi_left", -7.5f);
     set ("hi_cut_left", 16000.0f);
     drain();
 
     set (ParameterSet::modeId, (float) ParameterSet::Mode::stereo);
-    flushMessages();
+    MessagePump::flush();
 
     EXPECT_EQ (controlsOf (queued()), std::vector<int> { ControlMap::stereoButton });
     EXPECT_EQ (processor->parameters.getRawParameterValue ("gain_hi_right")->load(), -7.5f);
@@ -210,7 +197,7 @@ TEST_F (ProcessorLinkTest, loadingAStateWithAutoConnectOffQueuesNothing)
 
     make();
     processor->setStateInformation (data.getData(), (int) data.getSize());
-    flushMessages();
+    MessagePump::flush();
     EXPECT_TRUE (queued().empty());
     EXPECT_FALSE (processor->autoConnect);
 }
