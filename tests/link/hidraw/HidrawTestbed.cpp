@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <future>
 
 namespace
 {
@@ -51,22 +50,13 @@ HidrawTestbed::HidrawTestbed()
     ignore.sa_handler = SIG_IGN;
     sigaction (SIGHUP, &ignore, &previousHangupAction);
 
+    // The testbed answers the node's clients on a worker thread of its own,
+    // which is where the handlers below run.
     testbed = umockdev_testbed_new();
-    context = g_main_context_new();
     handler = umockdev_ioctl_base_new();
     g_signal_connect (handler, "handle-ioctl", G_CALLBACK (handleIoctl), this);
     g_signal_connect (handler, "handle-read", G_CALLBACK (handleRead), this);
     g_signal_connect (handler, "handle-write", G_CALLBACK (handleWrite), this);
-
-    contextThread = std::thread ([this]
-    {
-        g_main_context_push_thread_default (context);
-
-        while (running)
-            g_main_context_iteration (context, TRUE);
-
-        g_main_context_pop_thread_default (context);
-    });
 }
 
 HidrawTestbed::~HidrawTestbed()
@@ -76,39 +66,11 @@ HidrawTestbed::~HidrawTestbed()
     // Every node keeps its handler until now: a client may still hold a node
     // of an earlier plug open.
     for (auto& node : attachedNodes)
-        runOnContext ([this, &node] { return umockdev_testbed_detach_ioctl (testbed, node.c_str(), nullptr) != FALSE; });
-
-    running = false;
-    g_main_context_wakeup (context);
-    contextThread.join();
+        umockdev_testbed_detach_ioctl (testbed, node.c_str(), nullptr);
 
     g_object_unref (handler);
     g_object_unref (testbed);
-    g_main_context_unref (context);
     sigaction (SIGHUP, &previousHangupAction, nullptr);
-}
-
-bool HidrawTestbed::runOnContext (std::function<bool()> fn)
-{
-    // The handler serves its clients on the main context that was the
-    // thread's default when it was attached, so attaching happens there.
-    struct Call
-    {
-        std::function<bool()> fn;
-        std::promise<bool> result;
-    };
-
-    Call call { std::move (fn), {} };
-    auto result = call.result.get_future();
-
-    g_main_context_invoke (context, [] (gpointer data) -> gboolean
-    {
-        auto& c = *static_cast<Call*> (data);
-        c.result.set_value (c.fn());
-        return G_SOURCE_REMOVE;
-    }, &call);
-
-    return result.get();
 }
 
 bool HidrawTestbed::isPreloaded()
@@ -132,7 +94,7 @@ bool HidrawTestbed::plug (const std::string& serial, std::uint16_t vendorId)
     const auto number = std::to_string (attachedNodes.size());
     const auto node = "/dev/hidraw" + number;
 
-    if (! runOnContext ([this, &node] { return umockdev_testbed_attach_ioctl (testbed, node.c_str(), handler, nullptr) != FALSE; }))
+    if (! umockdev_testbed_attach_ioctl (testbed, node.c_str(), handler, nullptr))
         return false;
 
     attachedNodes.push_back (node);
@@ -369,7 +331,6 @@ int HidrawTestbed::handleRead (UMockdevIoctlBase*, UMockdevIoctlClient* client, 
 
     if (bed.pendingReports.empty())
     {
-        ++bed.counts.emptyReads;
         umockdev_ioctl_client_complete (client, -1, EAGAIN);
         return TRUE;
     }

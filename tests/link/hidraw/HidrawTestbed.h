@@ -2,7 +2,6 @@
 
 #include "VirtualUnit.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -10,10 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-struct _GMainContext;
 struct _UMockdevTestbed;
 struct _UMockdevIoctlBase;
 struct _UMockdevIoctlClient;
@@ -33,8 +30,8 @@ struct _UMockdevIoctlClient;
     input report per read. Poll readiness still comes from the terminal, so
     one byte stands in it for every report the unit has queued.
 
-    Thread-safe: the library calls are answered on a thread of this object
-    while the test queues reports from its own.
+    Thread-safe: the library calls are answered on the testbed's own worker
+    thread while the test queues reports from its own.
 */
 class HidrawTestbed
 {
@@ -49,8 +46,6 @@ public:
         int reportsQueued = 0;
         /** Reads answered with one report. */
         int reportsRead = 0;
-        /** Reads that found no report waiting. */
-        int emptyReads = 0;
         /** Reads whose buffer was too small for the whole report. */
         int truncatedReads = 0;
     };
@@ -83,17 +78,13 @@ private:
     static int handleRead (_UMockdevIoctlBase*, _UMockdevIoctlClient*, void* self);
     static int handleWrite (_UMockdevIoctlBase*, _UMockdevIoctlClient*, void* self);
 
-    bool runOnContext (std::function<bool()> fn);
     bool isCurrentClient (_UMockdevIoctlClient*) const;
     void signalQueuedReports();
     bool linkNodeToDeviceNumbers (const std::string& placeholder);
     void removeDevices();
 
     _UMockdevTestbed* testbed = nullptr;
-    _GMainContext* context = nullptr;
     _UMockdevIoctlBase* handler = nullptr;
-    std::thread contextThread;
-    std::atomic<bool> running { true };
     struct sigaction previousHangupAction {};
 
     mutable std::mutex lock;
