@@ -164,8 +164,8 @@ TEST_F (HidrawLinkTest, connectsThroughTheSystemLibrary)
     {
         unit.firmware = { 0, 3, 7 };
         unit.mode = (int) Mode::midSide;
-        unit.deviceValues[gainLoLeft] = 25;
-        unit.deviceValues[loRight] = 4;
+        unit.deviceValues[(size_t) gainLoLeft] = 25;
+        unit.deviceValues[(size_t) loRight] = 4;
     });
 
     const auto found = HidDevice().enumerate();
@@ -307,6 +307,12 @@ TEST_F (HidrawLinkTest, unplugDisconnectsAndReplugSendsEverything)
     setRealValue ("gain_input_left", 3.0f);
     setRealValue ("hi_left", fromDevice (ControlMap::getControlNumber ("hi_left"), 10));
     ASSERT_TRUE (testbed->plug (serial, HidDevice::defaultVendorId));
+    const auto gainOutputRight = ControlMap::getControlNumber ("gain_output_right");
+    testbed->withUnit ([gainOutputRight] (VirtualUnit& unit)
+    {
+        unit.mode = (int) Mode::midSide;
+        unit.deviceValues[(size_t) gainOutputRight] = 33;
+    });
     watcher.refresh();
 
     auto expected = expectedSendAll();
@@ -316,6 +322,11 @@ TEST_F (HidrawLinkTest, unplugDisconnectsAndReplugSendsEverything)
     EXPECT_EQ (testbed->getWrites(), expected);
     EXPECT_TRUE (link->isConnected());
     EXPECT_EQ (link->getDeviceName(), nameOf (serial));
+
+    // The state read at this connection is the replugged unit's own.
+    link->queueCommand ({ CommandKind::restoreHardwareState, 0, 0.0f, 0, {} });
+    ASSERT_TRUE (pumpUntil ([this] { return realValue (ParameterSet::modeId) == (float) Mode::midSide; }));
+    EXPECT_EQ (deviceValueOf (gainOutputRight), 33);
 
     // The new node is read as well.
     const auto gainInputLeft = ControlMap::getControlNumber ("gain_input_left");
