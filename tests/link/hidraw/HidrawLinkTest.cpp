@@ -296,6 +296,7 @@ TEST_F (HidrawLinkTest, unplugDisconnectsAndReplugSendsEverything)
     // Until the watcher notices, reads fail and a write to the vanished unit is dropped.
     link->sendParameter ("gain_input_left", 3.0f, 0);
     ASSERT_TRUE (waitUntilIdle());
+    // Some polls of the hung-up node, which must fail quietly.
     juce::Thread::sleep (50);
 
     watcher.refresh();
