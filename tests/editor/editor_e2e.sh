@@ -25,7 +25,9 @@ unit() { "$unit_tool" "$@"; }
 start_xvfb 2400x1400
 
 # Only the program gets the virtual unit; Xvfb and the tools stay as they are.
-LD_PRELOAD="$preload" TMPDIR="$work" "$program" >"$work/program.log" 2>&1 &
+# A sanitised program is fine with the preloaded unit ahead of its runtime.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    LD_PRELOAD="$preload" TMPDIR="$work" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 window="$(wait_for_window "Vostrel TQ9 Control")"
 read -r x y w h < <(window_geometry "$window")
@@ -189,5 +191,5 @@ awk -v v="$(value_of mode)" 'BEGIN { exit !(v == 0) }' || fail "mode saved as $(
 if [ -f "$preset_folder/$preset_name.preset" ]; then
     awk -v v="$(value_of gain_hi_right)" 'BEGIN { exit !(v == 6.5) }' || fail "gain_hi_right saved as $(value_of gain_hi_right)"
 fi
-grep -q "JUCE Assertion failure\|Leaked objects" "$work/program.log" && fail "$(cat "$work/program.log")"
+grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error" "$work/program.log" && fail "$(cat "$work/program.log")"
 echo "editor end to end: all steps passed"
