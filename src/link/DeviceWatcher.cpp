@@ -25,9 +25,19 @@ void DeviceWatcher::refresh()
     controlThread->refreshDeviceList();
     const auto names = controlThread->getDeviceNames();
 
-    // Nothing changed and every known unit is present.
+    // Nothing changed and every known unit is present. The chosen unit may still
+    // need connecting: the link gives up a handle that stopped working when the
+    // unit was pulled out and plugged back in between two ticks.
     if (names == knownNames && currentNames == names)
+    {
+        if (! controlThread->isConnected())
+        {
+            const juce::MessageManagerLock messageManagerLock;
+            connectChosenUnit (names);
+        }
+
         return;
+    }
 
     currentNames = names;
 
@@ -61,6 +71,12 @@ void DeviceWatcher::refresh()
             controlThread->queueDisconnect();
     }
 
+    connectChosenUnit (names);
+    colourItems (names);
+}
+
+void DeviceWatcher::connectChosenUnit (const juce::StringArray& names)
+{
     const auto current = deviceBox.getText();
 
     if (! names.isEmpty() && names.contains (current) && ! controlThread->isConnected())
@@ -68,8 +84,6 @@ void DeviceWatcher::refresh()
         controlThread->queueConnect (current);
         controlThread->sendAllParameters();
     }
-
-    colourItems (names);
 }
 
 void DeviceWatcher::rebuildBox()

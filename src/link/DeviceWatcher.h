@@ -40,6 +40,8 @@ public:
 
 private:
     void rebuildBox();
+    /** Connects the unit chosen in the box when it is present and the link is not open. */
+    void connectChosenUnit (const juce::StringArray& names);
     void colourItems (const juce::StringArray& names);
 
     juce::ComboBox& deviceBox;

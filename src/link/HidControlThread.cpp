@@ -9,6 +9,11 @@ namespace
     // until the disconnect arrives, and a queued command still wakes the wait.
     constexpr int failedReadPauseMs = 20;
 
+    // A handle whose reads keep failing belongs to a unit that was pulled out,
+    // perhaps plugged back in since under a new handle. Closing it lets the
+    // device watcher see the unit as not open and connect to it again.
+    constexpr int failedReadsBeforeClosing = 5;
+
     HidControlThread::Options withDefaults (HidControlThread::Options options)
     {
         if (! options.wallClock)
@@ -311,6 +316,7 @@ void HidControlThread::closeDevice()
 {
     device.closeDevice();
     hasStateSnapshot = false;
+    consecutiveFailedReads = 0;
 
     const juce::ScopedLock sl (queueLock);
     currentSerial = {};
@@ -337,10 +343,20 @@ bool HidControlThread::pollDevice (int timeoutMs)
 {
     const auto result = device.readReport (pollBuffer, timeoutMs);
 
+    if (result.outcome == HidDevice::ReadOutcome::failed)
+    {
+        if (++consecutiveFailedReads >= failedReadsBeforeClosing)
+            closeDevice();
+
+        return false;
+    }
+
+    consecutiveFailedReads = 0;
+
     if (result.outcome == HidDevice::ReadOutcome::controlChange)
         handleControlChange (pollBuffer[0], pollBuffer[1]);
 
-    return result.outcome != HidDevice::ReadOutcome::failed;
+    return true;
 }
 
 void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue)

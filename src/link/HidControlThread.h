@@ -78,7 +78,8 @@ public:
     bool processNextCommand();
 
     /** Reads one report, waiting at most timeoutMs, and handles a control change.
-        False when the read failed (the unit is gone).
+        False when the read failed (the unit is gone); after a few failures in a
+        row the unit is closed.
     */
     bool pollDevice (int timeoutMs);
 
@@ -119,6 +120,7 @@ private:
     juce::AudioProcessorValueTreeState& parameters;
 
     HidDevice::Report pollBuffer {};
+    int consecutiveFailedReads = 0;
     HidDevice::Report stateSnapshot {};
     /** Whether stateSnapshot holds the open unit's answer, so a restore never applies stale or empty data. */
     bool hasStateSnapshot = false;

@@ -161,6 +161,38 @@ TEST_F (DeviceWatcherTest, unplugDarkensAndDisconnectsReplugReconnects)
     EXPECT_EQ (bus.getRecord (serial).size(), 2u + 18u);
 }
 
+// Pulled out and plugged back in between two ticks, the unit looks unchanged to
+// the watcher, but the link's handle is dead: the link gives it up after a few
+// failed reads and the next tick connects the unit again.
+TEST_F (DeviceWatcherTest, aUnitRepluggedBetweenTwoTicksIsConnectedAgain)
+{
+    createEditor (serial);
+    ASSERT_TRUE (link->isConnected());
+
+    bus.unplug (serial);
+    bus.plug (serial);
+    bus.clearRecord (serial);
+    watcher->refresh();
+    EXPECT_TRUE (queuedKinds().empty()) << "the watcher cannot tell yet";
+
+    for (int i = 0; i < 10 && link->isConnected(); ++i)
+        link->pollDevice (0);
+
+    EXPECT_FALSE (link->isConnected());
+    EXPECT_EQ (bus.getNumOpenHandles(), 0);
+
+    watcher->refresh();
+    ASSERT_FALSE (queuedKinds().empty());
+    EXPECT_EQ (queuedKinds().front(), CommandKind::connect);
+    settle();
+    EXPECT_TRUE (link->isConnected());
+    EXPECT_EQ (bus.getRecord (serial).size(), 2u + 18u);
+
+    // Connected for good: further ticks queue nothing.
+    watcher->refresh();
+    EXPECT_TRUE (queuedKinds().empty());
+}
+
 TEST_F (DeviceWatcherTest, aSecondUnitIsAddedAndTheSelectionAnnouncedAgain)
 {
     createEditor (serial);
