@@ -1,10 +1,16 @@
 // The processor with its real control thread and notifier, a device watcher
 // ticking twenty times as often as the editor's, and a virtual unit that is
-// unplugged and plugged back at random moments while its front panel is turned
-// and the program sends changes of its own. The unit stays out for longer
-// than a tick: the watcher is what notices a removal, and one it never sees
-// leaves the link on a handle that no longer works. Afterwards the link must still be
-// connected and working both ways, with the program and the unit agreeing.
+// unplugged and plugged back at random moments while its front panel is
+// turned and the program sends changes of its own. Afterwards the link must
+// still be connected and working both ways, with the program and the unit
+// agreeing.
+//
+// The unit goes back in only once the watcher has seen it gone and the link
+// has closed it. A unit back before that may never be reconnected: the
+// watcher stops looking once the units it knows are all present, even while
+// the link is closed or still closing, and a removal it never saw leaves the
+// link on a handle that no longer works. TQ9_REPLUG_ANY_MOMENT=1 plugs back
+// at any moment and shows this.
 //
 // TQ9_REPLUG_CYCLES and TQ9_REPLUG_SEED change the number of cycles (default
 // 20) and the seed (default 1); scripts/replug-stress runs 1000 cycles.
