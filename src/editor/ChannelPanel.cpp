@@ -2,10 +2,12 @@
 
 #include "BinaryData.h"
 
-ChannelPanel::ChannelPanel (juce::AudioProcessorValueTreeState& parameterTree, const juce::String& channel)
+ChannelPanel::ChannelPanel (juce::AudioProcessorValueTreeState& parameterTree, const juce::String& channel,
+                            const juce::File& presetFolder, const juce::File& logFolder)
     : knobs (parameterTree),
       parameters (&parameterTree),
-      channelName (channel)
+      channelName (channel),
+      presetManager (parameterTree, presetFolder, logFolder)
 {
 }
 
@@ -89,7 +91,7 @@ void ChannelPanel::setUp (juce::Button::Listener* buttonListener, juce::Slider::
                       presetButtonLook, false, this, parent);
 
     parent.addAndMakeVisible (presetBox);
-    presetBox.setLookAndFeel (&presetBoxLook);
+    setUpPresetBox();
 
     attachAll();
 }
@@ -237,8 +239,107 @@ void ChannelPanel::sendChannel()
 }
 
 //==============================================================================
-void ChannelPanel::buttonClicked (juce::Button*)
+void ChannelPanel::setUpPresetBox()
 {
+    presetBox.setVisible (true);
+    presetBox.setLookAndFeel (&presetBoxLook);
+    presetBox.setJustificationType (juce::Justification::centred);
+    fillPresetBox (presetBox, {});
+    presetBox.addListener (this);
+    presetBox.setTextWhenNothingSelected ("Preset");
+}
+
+void ChannelPanel::fillPresetBox (juce::ComboBox& box, const juce::String& nameToSelect)
+{
+    box.clear (juce::dontSendNotification);
+
+    const auto names = presetManager.getPresetNames();
+    box.addItemList (names, 1);
+
+    // Id 0 selects nothing, so the box shows "Preset".
+    box.setSelectedId (names.indexOf (nameToSelect) + 1, juce::dontSendNotification);
+}
+
+void ChannelPanel::savePresetWithDialog (juce::ComboBox& otherBox)
+{
+    saveDialog = std::make_unique<juce::FileChooser> ("Enter the name of the preset.",
+                                                      presetManager.getPresetFolder(),
+                                                      "*." + presetManager.getPresetExtension(),
+                                                      true);
+
+    // The dialog lives in saveDialog, which this panel owns, so it cannot call back
+    // into a panel that is gone; the other box belongs to the same editor.
+    saveDialog->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                             [this, &otherBox] (const juce::FileChooser& chooser)
+                             {
+                                 saveChosenFile (chooser.getResult(), otherBox);
+                             });
+}
+
+void ChannelPanel::saveChosenFile (const juce::File& chosen, juce::ComboBox& otherBox)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto name = PresetManager::getPresetName (chosen);
+
+    if (name.isEmpty())
+        return;
+
+    presetManager.savePreset (name, channelName);
+    fillPresetBox (presetBox, name);
+    refreshPresetBox (otherBox);
+}
+
+void ChannelPanel::refreshPresetBox (juce::ComboBox& box)
+{
+    fillPresetBox (box, box.getText());
+}
+
+void ChannelPanel::holdSending()
+{
+    if (controlThread != nullptr)
+        controlThread->sendingEnabled = false;
+}
+
+void ChannelPanel::resumeSendingAndSendChannel()
+{
+    if (controlThread != nullptr)
+        controlThread->sendingEnabled = true;
+
+    sendChannel();
+}
+
+//==============================================================================
+void ChannelPanel::buttonClicked (juce::Button* button)
+{
+    using Load = int (PresetManager::*) (const juce::String&);
+    Load load = nullptr;
+
+    if (button == &previousPresetButton)
+        load = &PresetManager::loadPreviousPreset;
+    else if (button == &nextPresetButton)
+        load = &PresetManager::loadNextPreset;
+    else if (button == &reloadPresetButton)
+        load = &PresetManager::reloadCurrentPreset;
+    else
+        return;
+
+    holdSending();
+    const auto index = (presetManager.*load) (channelName);
+    // Index -1 has no item, so id 0 is selected and the box shows "Preset".
+    presetBox.setSelectedId (presetBox.getItemId (index), juce::dontSendNotification);
+    resumeSendingAndSendChannel();
+}
+
+void ChannelPanel::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != &presetBox)
+        return;
+
+    holdSending();
+    presetManager.loadPreset (presetBox.getItemText (presetBox.getSelectedItemIndex()), channelName);
+    resumeSendingAndSendChannel();
 }
 
 void ChannelPanel::sliderValueChanged (juce::Slider*)

@@ -4,6 +4,7 @@
 #include "ComboBoxLookAndFeel.h"
 #include "HidControlThread.h"
 #include "KnobGroup.h"
+#include "PresetManager.h"
 #include "TextButtonLookAndFeel.h"
 
 //==============================================================================
@@ -11,14 +12,20 @@
     The on-screen controls of one channel. The panel is not a component: its
     controls are children of the editor, and the panel owns them, links each
     to the parameter named by its component name and the channel, enables and
-    disables them together and sends the channel's values to the unit.
+    disables them together and sends the channel's values to the unit. Its
+    preset row saves the channel as a named preset and loads presets into it.
 */
 class ChannelPanel : public juce::Button::Listener,
+                     public juce::ComboBox::Listener,
                      public juce::Slider::Listener
 {
 public:
-    /** Builds the controls; nothing is visible or linked before setUp. */
-    ChannelPanel (juce::AudioProcessorValueTreeState& parameterTree, const juce::String& channel);
+    /** Builds the controls; nothing is visible or linked before setUp. The folders
+        are arguments so that tests never touch the real ones.
+    */
+    ChannelPanel (juce::AudioProcessorValueTreeState& parameterTree, const juce::String& channel,
+                  const juce::File& presetFolder = PresetManager::getDefaultPresetFolder(),
+                  const juce::File& logFolder = PresetLog::getDefaultFolder());
     ~ChannelPanel() override;
 
     /** Styles the controls, adds them to parent and links them to their parameters.
@@ -46,14 +53,41 @@ public:
     void sendChannel();
 
     //==============================================================================
-    /** IN, INS and the switches act through their attachments, so clicks need nothing here. */
+    /** Fills the preset box with the stored presets, none selected. */
+    void setUpPresetBox();
+
+    /** Asks for a name and saves the channel under it; otherBox is the other
+        channel's preset box, which is then refilled too.
+    */
+    void savePresetWithDialog (juce::ComboBox& otherBox);
+
+    /** What the save dialog does with the file chosen (none when cancelled). Only
+        the name counts: the preset always goes into the preset folder.
+    */
+    void saveChosenFile (const juce::File& chosen, juce::ComboBox& otherBox);
+
+    /** Refills a preset box from the folder, keeping the name it showed selected. */
+    void refreshPresetBox (juce::ComboBox& box);
+
+    //==============================================================================
+    /** Previous, next and reload load a preset into the channel and send it;
+        IN, INS and the switches act through their attachments.
+    */
     void buttonClicked (juce::Button*) override;
+
+    /** A preset picked in the box is loaded into the channel and sent. */
+    void comboBoxChanged (juce::ComboBox*) override;
+
     void sliderValueChanged (juce::Slider*) override;
 
     //==============================================================================
     KnobGroup& getKnobs()                       { return knobs; }
     juce::Button& getSaveButton()               { return savePresetButton; }
     juce::ComboBox& getPresetBox()              { return presetBox; }
+    juce::Button& getPreviousButton()           { return previousPresetButton; }
+    juce::Button& getNextButton()               { return nextPresetButton; }
+    juce::Button& getReloadButton()             { return reloadPresetButton; }
+    PresetManager& getPresetManager()           { return presetManager; }
     const juce::String& getChannelName() const  { return channelName; }
 
     static constexpr int numToggles = 7;
@@ -76,6 +110,12 @@ private:
                            juce::LookAndFeel&, bool togglesOnClick, juce::Button::Listener*,
                            juce::Component& parent);
     void setControlsEnabled (bool shouldBeEnabled);
+    void fillPresetBox (juce::ComboBox& box, const juce::String& nameToSelect);
+
+    // A load's parameter changes are held back from the unit and the whole
+    // channel is sent afterwards, a bulk-send pause apart.
+    void holdSending();
+    void resumeSendingAndSendChannel();
 
     //==============================================================================
     // The looks outlive every control that uses them.
@@ -107,6 +147,8 @@ private:
 
     juce::AudioProcessorValueTreeState* parameters = nullptr;
     juce::String channelName;
+    PresetManager presetManager;
+    std::unique_ptr<juce::FileChooser> saveDialog;
     HidControlThread* controlThread = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelPanel)

@@ -1,4 +1,5 @@
 #include "AudioPluginAudioProcessor.h"
+#include "AudioPluginAudioProcessorEditor.h"
 
 #include "SafeXmlParser.h"
 #include "ThreadStopping.h"
@@ -80,7 +81,7 @@ void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 //==============================================================================
 juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new AudioPluginAudioProcessorEditor (*this, parameters, &controlThread);
 }
 
 bool AudioPluginAudioProcessor::hasEditor() const { return true; }

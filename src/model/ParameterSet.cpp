@@ -25,6 +25,27 @@ namespace ParameterSet
                      noInterval, defaultValue, unitLabel, table, text };
         }
 
+        // A typed value is read as the knob shows it: a number beside "k", or a number too
+        // small to be hertz on a kHz-shown control, is kilohertz. What lies outside the
+        // range is limited to it, and text that is no number gives the default.
+        std::function<float (const juce::String&)> typedValue (const ChannelControl& control)
+        {
+            return [&control] (const juce::String& text)
+            {
+                auto value = text.getFloatValue();
+
+                if (std::isnan (value))
+                    return control.defaultValue;
+
+                if (control.kind == ControlKind::frequency
+                    && (text.containsIgnoreCase ("k")
+                        || (control.valueText == ValueText::kilohertz && std::abs (value) < control.start)))
+                    value *= 1000.0f;
+
+                return juce::jlimit (control.start, control.end, value);
+            };
+        }
+
         std::unique_ptr<juce::RangedAudioParameter> createParameter (const ChannelControl& control, Side side)
         {
             const juce::ParameterID id { channelId (control.prefix, side), 0 };
@@ -38,7 +59,8 @@ namespace ParameterSet
                 case ControlKind::gain:
                     return std::make_unique<juce::AudioParameterFloat> (id, name,
                                                                         juce::NormalisableRange<float> (control.start, control.end, control.interval),
-                                                                        control.defaultValue);
+                                                                        control.defaultValue,
+                                                                        juce::AudioParameterFloatAttributes().withValueFromStringFunction (typedValue (control)));
 
                 case ControlKind::frequency:
                     break;
@@ -47,7 +69,8 @@ namespace ParameterSet
             auto attributes = juce::AudioParameterFloatAttributes()
                                   .withLabel (control.unitLabel)
                                   .withCategory (juce::AudioProcessorParameter::genericParameter)
-                                  .withStringFromValueFunction (control.valueText == ValueText::kilohertz ? kilohertzText : hertzText);
+                                  .withStringFromValueFunction (control.valueText == ValueText::kilohertz ? kilohertzText : hertzText)
+                                  .withValueFromStringFunction (typedValue (control));
 
             return std::make_unique<juce::AudioParameterFloat> (id, name, control.table().createRange(),
                                                                 control.defaultValue, attributes);

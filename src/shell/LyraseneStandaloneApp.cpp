@@ -26,7 +26,7 @@ juce::PropertiesFile::Options LyraseneStandaloneApp::createSettingsOptions (cons
 }
 
 const juce::String LyraseneStandaloneApp::getApplicationName() { return applicationName; }
-const juce::String LyraseneStandaloneApp::getApplicationVersion() { return "0.4.2"; }
+const juce::String LyraseneStandaloneApp::getApplicationVersion() { return ProductInfo::version; }
 bool LyraseneStandaloneApp::moreThanOneInstanceAllowed() { return true; }
 
 void LyraseneStandaloneApp::initialise (const juce::String&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LyraseneStandaloneWindow.h"
+#include "ProductInfo.h"
 #include "QuitSignalHandler.h"
 
 //==============================================================================
@@ -32,6 +33,6 @@ public:
 
 private:
     std::unique_ptr<juce::LyraseneStandaloneWindow> mainWindow;
-    const juce::String applicationName { "Vostrel TQ9 Control" };
+    const juce::String applicationName { ProductInfo::name };
     std::unique_ptr<QuitSignalHandler> quitSignalHandler;
 };

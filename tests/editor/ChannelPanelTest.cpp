@@ -3,6 +3,7 @@
 #include "ControlMap.h"
 
 #include "MessagePump.h"
+#include "ScratchFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ namespace
     protected:
         ChannelPanel& makePanel (const juce::String& channel)
         {
-            panel = std::make_unique<ChannelPanel> (processor.parameters, channel);
+            panel = std::make_unique<ChannelPanel> (processor.parameters, channel, folders.presets, folders.logs);
             parent.setSize (1110, 660);
             panel->setUp (nullptr, nullptr, parent, &processor.controlThread);
             return *panel;
@@ -54,6 +55,7 @@ namespace
             while (processor.controlThread.processNextCommand()) {}
         }
 
+        ScratchFolders folders;
         AudioPluginAudioProcessor processor { stepped() };
         juce::Component parent;
         std::unique_ptr<ChannelPanel> panel;

@@ -47,7 +47,7 @@ TEST (PresetSend, aLoadedChannelReachesTheUnitTwentyTwoMillisecondsApart)
         manager.savePreset ("Bright", "left");
 
         juce::Component parent;
-        ChannelPanel panel (processor.parameters, "right");
+        ChannelPanel panel (processor.parameters, "right", presets.getFile(), logs.getFile());
         panel.setUp (nullptr, nullptr, parent, &link);
 
         link.sendingEnabled = false;

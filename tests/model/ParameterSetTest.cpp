@@ -164,11 +164,27 @@ TEST_F (ParameterSetTest, valueTexts)
         EXPECT_EQ (text (c.id, c.real, c.maximumLength), c.expected) << c.id << " " << c.real;
 }
 
-TEST_F (ParameterSetTest, typedFrequencyTextIsTakenAsHertz)
+// Typed text is read as the knob shows it, and whatever is typed ends inside the
+// range without tripping the framework's range checks.
+TEST_F (ParameterSetTest, typedTextIsReadAsShownAndLimitedToTheRange)
 {
-    auto& hi = parameter ("hi_left");
-    EXPECT_EQ (hi.convertFrom0to1 (hi.getValueForText ("12.0")), 5000.0f);
-    EXPECT_EQ (hi.convertFrom0to1 (hi.getValueForText ("13000")), 13421.0f);
+    struct Case { const char* id; const char* typed; float expected; };
+    const Case cases[] {
+        { "hi_left", "12.0", 12000.0f },        { "hi_left", "12.0 kHz", 12000.0f },
+        { "hi_left", "13000", 13421.0f },       { "hi_left", "13k", 13421.0f },
+        { "hi_cut_right", "40", 40000.0f },     { "hi_cut_right", "1", 8000.0f },
+        { "mid_left", "1.5k", 1500.0f },        { "lo_left", "119 Hz", 124.0f },
+        { "lo_cut_left", "5", 18.0f },          { "lo_cut_left", "99999", 180.0f },
+        { "gain_lo_left", "99", 10.0f },         { "gain_lo_left", "-99 dB", -10.0f },
+        { "gain_input_right", "inf", 20.0f },    { "gain_mid_left", "nan", 0.0f },
+        { "gain_hi_left", "loud", 0.0f },        { "mid_left", "NaN Hz", 1500.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        EXPECT_EQ (p.convertFrom0to1 (p.getValueForText (c.typed)), c.expected) << c.id << " " << c.typed;
+    }
 }
 
 TEST (ParameterSet, idsAndLookups)

@@ -1,15 +1,28 @@
 // Prints what a settings file holds, for the end-to-end tests:
-//   windowX=<x> windowY=<y> root=<tag> params=<n> device=<n>
+//   windowX=<x> windowY=<y> root=<tag> params=<n> device=<n> [<id>=<value> ...]
+// with the saved value of each parameter id given after the file; or, with
+// --presets <folder>, the preset names in the order the program lists them.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
     {
-        std::cerr << "usage: tq9-settings-probe <settings file>\n";
+        std::cerr << "usage: tq9-settings-probe <settings file> [parameter id ...]\n"
+                     "       tq9-settings-probe --presets <folder>\n";
         return 2;
+    }
+
+    if (juce::String (argv[1]) == "--presets" && argc == 3)
+    {
+        const juce::File folder (juce::String::fromUTF8 (argv[2]));
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.preset"))
+            std::cout << file.getFileNameWithoutExtension() << "\n";
+
+        return 0;
     }
 
     const juce::File file (juce::String::fromUTF8 (argv[1]));
@@ -21,7 +34,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    juce::String windowX ("none"), windowY ("none"), root ("none");
+    juce::String windowX ("none"), windowY ("none"), root ("none"), values;
     int params = 0, devices = 0;
 
     for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
@@ -43,12 +56,16 @@ int main (int argc, char** argv)
                     root = state->getTagName();
                     params = state->getNumChildElements() - (state->getChildByName ("DEVICE") != nullptr ? 1 : 0);
                     devices = state->getChildByName ("DEVICE") != nullptr ? 1 : 0;
+
+                    for (int i = 2; i < argc; ++i)
+                        if (auto* param = state->getChildByAttribute ("id", argv[i]))
+                            values << " " << argv[i] << "=" << param->getStringAttribute ("value");
                 }
             }
         }
     }
 
     std::cout << "windowX=" << windowX << " windowY=" << windowY << " root=" << root
-              << " params=" << params << " device=" << devices << "\n";
+              << " params=" << params << " device=" << devices << values << "\n";
     return 0;
 }

@@ -1,0 +1,439 @@
+#include "AudioPluginAudioProcessorEditor.h"
+
+#include "BinaryData.h"
+#include "NullPanel.h"
+#include "ParameterSet.h"
+#include "ProductInfo.h"
+
+const juce::Colour AudioPluginAudioProcessorEditor::infoColour { 0xff7f7f7f };
+const juce::Colour AudioPluginAudioProcessorEditor::warningColour { 0xfff3818f };
+
+namespace
+{
+    const juce::Colour backgroundColour { 0xff2b2b2b };
+    const juce::Colour lineColour { 0xff3f4040 };
+
+    constexpr int modeRadioGroup = 1001;
+    constexpr int rightPanelOffset = 550;
+    constexpr int brightnessControl = 37;
+
+    const juce::StringArray scalingChoices { "70%", "80%", "90%", "100%", "110%", "120%", "130%", "140%", "150%" };
+    constexpr int unscaledItemId = 4;
+
+    const juce::String connectedText { "Connected to Vostrel TQ9 version: " };
+
+    std::unique_ptr<juce::Drawable> drawableFrom (const char* data, int size)
+    {
+        return juce::Drawable::createFromImageData (data, (size_t) size);
+    }
+}
+
+//==============================================================================
+AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAudioProcessor& p,
+                                                                  juce::AudioProcessorValueTreeState& parameterTree,
+                                                                  HidControlThread* thread,
+                                                                  const juce::File& presetFolder,
+                                                                  const juce::File& logFolder)
+    : AudioProcessorEditor (p),
+      processor (p),
+      parameters (parameterTree),
+      leftPanel (parameterTree, ParameterSet::sideName (ParameterSet::Side::left), presetFolder, logFolder),
+      rightPanel (parameterTree, ParameterSet::sideName (ParameterSet::Side::right), presetFolder, logFolder),
+      controlThread (thread)
+{
+    using namespace BinaryData;
+
+    addAndMakeVisible (infoLabel);
+    infoLabel.setText ("Info: ", juce::dontSendNotification);
+    infoLabel.setColour (juce::Label::textColourId, infoColour);
+    infoLabel.setJustificationType (juce::Justification::left);
+    infoLabel.setFont (juce::Font (16.0f));
+
+    factoryPanel = std::make_unique<NullPanel>();
+    setSize (editorWidth, editorHeight);
+
+    leftPanel.setUp (this, this, *this, controlThread);
+    rightPanel.setUp (this, this, *this, controlThread);
+
+    setUpTitle (leftTitle, title_svg, title_svgSize);
+    setUpTitle (rightTitle, title_right_svg, title_right_svgSize);
+
+    struct ModeArtwork { juce::DrawableButton& button; const char* data; int size; };
+    const ModeArtwork modeArtwork[] {
+        { modeSelector.dualMonoButton, dual_mono_button_svg, dual_mono_button_svgSize },
+        { modeSelector.stereoButton, stereo_button_svg, stereo_button_svgSize },
+        { modeSelector.midSideButton, mid_button_svg, mid_button_svgSize }
+    };
+
+    for (auto& m : modeArtwork)
+    {
+        addAndMakeVisible (m.button);
+        m.button.setLookAndFeel (&modeSelector.look);
+        m.button.addListener (this);
+        m.button.setClickingTogglesState (true);
+        m.button.setImages (drawableFrom (m.data, m.size).get());
+        m.button.setRadioGroupId (modeRadioGroup);
+    }
+
+    setUpComboBox (deviceBox);
+
+    setUpComboBox (scalingBox);
+    scalingBox.addItemList (scalingChoices, 1);
+    scalingBox.setSelectedId (unscaledItemId, juce::sendNotificationAsync);
+
+    addAndMakeVisible (settingsButton);
+    settingsButton.setLookAndFeel (&textButtonLook);
+    settingsButton.addListener (this);
+    settingsButton.setClickingTogglesState (false);
+    const auto settingsImage = drawableFrom (settings_svg, settings_svgSize);
+    settingsButton.setImages (settingsImage.get(), settingsImage.get(), nullptr, nullptr,
+                              settingsImage.get(), settingsImage.get());
+    settingsButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+
+    addAndMakeVisible (versionLabel);
+    versionLabel.setText ("V" + juce::String (ProductInfo::version) + " Beta", juce::dontSendNotification);
+    versionLabel.setColour (juce::Label::textColourId, infoColour);
+    versionLabel.setJustificationType (juce::Justification::right);
+    versionLabel.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), "Bold", 20.0f));
+
+    parameters.addParameterListener (ParameterSet::modeId, this);
+
+    // The box's asynchronous change arrives after construction and connects to
+    // the remembered unit, or disconnects when "None" is selected.
+    juce::String deviceName;
+
+    if (controlThread != nullptr)
+    {
+        deviceName = controlThread->getDeviceName();
+        controlThread->refreshDeviceList();
+
+        auto knownNames = controlThread->getDeviceNames();
+
+        if (deviceName.isNotEmpty())
+            knownNames.addIfNotAlreadyThere (deviceName);
+
+        deviceWatcher.setKnownNames (knownNames);
+    }
+
+    DeviceWatcher::fillDeviceBox (deviceBox, deviceName, deviceWatcher.getKnownNames());
+
+    if (auto* mode = parameters.getParameter (ParameterSet::modeId))
+    {
+        const auto& range = mode->getNormalisableRange();
+        parameterChanged (ParameterSet::modeId,
+                          range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, mode->getValue()))));
+    }
+
+    startTimer (1000);
+}
+
+AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
+{
+    parameters.removeParameterListener (ParameterSet::modeId, this);
+    factoryPanel = nullptr;
+
+    for (auto* button : { &leftTitle, &rightTitle, &settingsButton })
+        button->setLookAndFeel (nullptr);
+
+    deviceBox.setLookAndFeel (nullptr);
+    scalingBox.setLookAndFeel (nullptr);
+}
+
+void AudioPluginAudioProcessorEditor::setUpTitle (juce::DrawableButton& title, const char* data, int size)
+{
+    addAndMakeVisible (title);
+    title.setLookAndFeel (&buttonLook);
+    title.setImages (drawableFrom (data, size).get());
+}
+
+void AudioPluginAudioProcessorEditor::setUpComboBox (juce::ComboBox& box)
+{
+    addAndMakeVisible (box);
+    box.setLookAndFeel (&comboLook);
+    box.setJustificationType (juce::Justification::centred);
+    box.addListener (this);
+    box.setSelectedId (1, juce::sendNotificationAsync);
+}
+
+void AudioPluginAudioProcessorEditor::setFactoryPanel (std::unique_ptr<FactoryPanel> panel)
+{
+    factoryPanel = panel != nullptr ? std::move (panel) : std::make_unique<NullPanel>();
+}
+
+//==============================================================================
+void AudioPluginAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+    g.setColour (lineColour);
+    g.drawLine (0.0f, 34.0f, 1110.0f, 34.0f, 1.0f);
+    g.drawLine (0.0f, 625.0f, 1110.0f, 625.0f, 1.0f);
+}
+
+void AudioPluginAudioProcessorEditor::resized()
+{
+    constexpr auto w = editorWidth;
+    constexpr auto h = editorHeight;
+
+    leftPanel.layOut (0);
+    rightPanel.layOut (rightPanelOffset);
+
+    leftTitle.setBounds (30, 28, 500, 100);
+    rightTitle.setBounds (580, 28, 500, 100);
+    deviceBox.setBounds (480, 5, 160, 25);
+    scalingBox.setBounds (w - 65, h - 30, 60, 25);
+    settingsButton.setBounds (w - 90, h - 30, 25, 25);
+    versionLabel.setBounds (w - 180, h - 33, 90, 30);
+    infoLabel.setBounds (2, h - 33, 800, 30);
+
+    modeSelector.dualMonoButton.setBounds (480, 128, 50, 50);
+    modeSelector.stereoButton.setBounds (530, 128, 50, 50);
+    modeSelector.midSideButton.setBounds (580, 128, 50, 50);
+
+    factoryPanel->onEditorResized();
+}
+
+//==============================================================================
+void AudioPluginAudioProcessorEditor::setRightChannelEnabled (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled)
+        rightPanel.enableControls();
+    else
+        rightPanel.disableControls();
+
+    rightTitle.setEnabled (shouldBeEnabled);
+}
+
+void AudioPluginAudioProcessorEditor::showMode (int mode)
+{
+    const auto buttons = modeSelector.getButtons();
+
+    if (! juce::isPositiveAndBelow (mode, (int) buttons.size()))
+        return;
+
+    auto* button = buttons[(size_t) mode];
+
+    if (! button->getToggleState())
+        button->setToggleState (true, juce::dontSendNotification);
+
+    // In Stereo the right channel follows the left, so its controls are unlinked.
+    setRightChannelEnabled (mode != (int) ParameterSet::Mode::stereo);
+}
+
+void AudioPluginAudioProcessorEditor::parameterChanged (const juce::String& parameterId, float newValue)
+{
+    if (parameterId != ParameterSet::modeId)
+        return;
+
+    const auto mode = (int) newValue;
+
+    // Components are touched only on the message thread.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<AudioPluginAudioProcessorEditor> (this), mode]
+        {
+            if (safeThis != nullptr)
+                safeThis->showMode (mode);
+        });
+        return;
+    }
+
+    showMode (mode);
+}
+
+void AudioPluginAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &leftPanel.getSaveButton())
+        leftPanel.savePresetWithDialog (rightPanel.getPresetBox());
+    else if (button == &rightPanel.getSaveButton())
+        rightPanel.savePresetWithDialog (leftPanel.getPresetBox());
+
+    const auto modeButtons = modeSelector.getButtons();
+
+    for (size_t mode = 0; mode < modeButtons.size(); ++mode)
+    {
+        if (button != modeButtons[mode])
+            continue;
+
+        if (button->getToggleState())
+            modeSelector.setMode ((float) mode);
+
+        if (button != &modeSelector.stereoButton)
+            setRightChannelEnabled (true);
+        else if (button->getToggleState())
+            setRightChannelEnabled (false);
+    }
+
+    factoryPanel->onEditorButtonClicked (*button);
+
+    if (button == &settingsButton)
+        showSettingsMenu();
+}
+
+void AudioPluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &deviceBox)
+    {
+        if (controlThread == nullptr)
+            return;
+
+        const auto name = deviceBox.getText();
+
+        if (name != DeviceWatcher::noDeviceText)
+        {
+            controlThread->queueConnect (name);
+            controlThread->sendAllParameters();
+        }
+        else
+        {
+            controlThread->queueDisconnect();
+            showInfo ("Disconnected");
+        }
+    }
+    else if (box == &scalingBox)
+    {
+        applyScaling();
+    }
+}
+
+void AudioPluginAudioProcessorEditor::applyScaling()
+{
+    const auto text = scalingBox.getText().upToFirstOccurrenceOf ("%", false, false);
+    const auto percent = (float) text.getDoubleValue();
+
+    // A scale of zero would make the window vanish; the box only offers 70 to 150.
+    if (percent > 0.0f)
+        juce::Desktop::getInstance().setGlobalScaleFactor (percent / 100.0f);
+
+    setSize (editorWidth, editorHeight);
+}
+
+void AudioPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider != &brightnessSlider.slider || controlThread == nullptr)
+        return;
+
+    ControlCommand command;
+    command.kind = CommandKind::setBrightness;
+    command.control = brightnessControl;
+    command.value = (float) brightnessForSliderValue (slider->getValue());
+    controlThread->queueCommand (command);
+}
+
+int AudioPluginAudioProcessorEditor::brightnessForSliderValue (double sliderValue)
+{
+    // Through single precision, so that 100 gives 255 and not 254.
+    return (int) (float) (sliderValue * 2.55);
+}
+
+//==============================================================================
+void AudioPluginAudioProcessorEditor::showInfo (const juce::String& text)
+{
+    infoLabel.setColour (juce::Label::textColourId, infoColour);
+    infoLabel.setText ("Info: " + text, juce::dontSendNotification);
+}
+
+void AudioPluginAudioProcessorEditor::timerCallback()
+{
+    if (controlThread == nullptr)
+        return;
+
+    if (! controlThread->isConnected())
+    {
+        showInfo ("Disconnected");
+
+        // A unit is chosen but not open.
+        if (deviceBox.getSelectedId() != DeviceWatcher::noDeviceItemId)
+            deviceBox.setColour (juce::ComboBox::textColourId, deviceWatcher.getDarkerColour());
+    }
+    else
+    {
+        deviceBox.setColour (juce::ComboBox::textColourId, deviceWatcher.getNormalColour());
+        const auto version = controlThread->getFirmwareVersion();
+
+        if (version.major == 0 && version.minor >= 3)
+        {
+            showInfo (connectedText + version.toString());
+        }
+        else
+        {
+            infoLabel.setColour (juce::Label::textColourId, warningColour);
+            infoLabel.setText ("Warning: " + connectedText + version.toString()
+                                   + " (Incompatible!), update firmware version!",
+                               juce::dontSendNotification);
+        }
+    }
+
+    deviceWatcher.refresh();
+}
+
+//==============================================================================
+juce::PopupMenu AudioPluginAudioProcessorEditor::createSettingsMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (aboutItem, juce::translate ("About Vostrel TQ9 Control"));
+    menu.addItem (autoConnectItem, juce::translate ("Auto Connect"), true, processor.autoConnect);
+    menu.addCustomItem (brightnessItem, brightnessSlider, 100, 20, false, nullptr, "Brightness");
+    menu.addItem (restoreHardwareStateItem, juce::translate ("Restore Hardware State"));
+    return menu;
+}
+
+void AudioPluginAudioProcessorEditor::showSettingsMenu()
+{
+    createSettingsMenu().showMenuAsync (juce::PopupMenu::Options(),
+                                        juce::ModalCallbackFunction::forComponent (menuFinished, this));
+}
+
+void AudioPluginAudioProcessorEditor::menuFinished (int result, AudioPluginAudioProcessorEditor* editor)
+{
+    if (editor != nullptr)
+        editor->handleMenuResult (result);
+}
+
+void AudioPluginAudioProcessorEditor::handleMenuResult (int result)
+{
+    switch (result)
+    {
+        case aboutItem:
+            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                              .withIconType (juce::MessageBoxIconType::NoIcon)
+                                              .withTitle (getAboutTitle())
+                                              .withMessage (getAboutText())
+                                              .withButton ("OK"),
+                                          nullptr);
+            break;
+
+        case autoConnectItem:
+            // Saved with the state; it decides whether the next start connects.
+            processor.autoConnect = ! processor.autoConnect;
+            break;
+
+        case restoreHardwareStateItem:
+            if (controlThread != nullptr)
+            {
+                ControlCommand command;
+                command.kind = CommandKind::restoreHardwareState;
+                controlThread->queueCommand (command);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+juce::String AudioPluginAudioProcessorEditor::getAboutTitle()
+{
+    return juce::String (ProductInfo::name) + " Beta " + ProductInfo::version;
+}
+
+juce::String AudioPluginAudioProcessorEditor::getAboutText()
+{
+    return juce::String ("The Vostrel TQ9 Control software gives you the ability to save and recall settings to the Vostrel TQ9 hardware connected by USB. "
+                         "Vostrel TQ9 Control is available in several formats, please choose whichever best suits your workflow. \n \n Plugin: VST3 or AU \n"
+                         "The Vostrel TQ9 Control plugin can be inserted on an audio track as part of your DAW session (some DAWs also support plugins on clips or mixer channels). "
+                         "The plugin does not have to be on the same track that you use to route audio to and from your Vostrel TQ9 hardware but it probably makes sense to do this just to match your mental model and save an extra track. "
+                         "The Vostrel TQ9 Control plugin allows the digital audio to pass through unaltered. \n \n Standalone Application \n "
+                         "The standalone version of Vostrel TQ9 Control is much the same as the plugin version, except it does not live on an audio track in your DAW session it is its own application. "
+                         "This also communicates to the hardware by USB. \n \n For more information please visit ")
+         + ProductInfo::makerUrl;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "AudioPluginAudioProcessor.h"
+#include "ButtonLookAndFeel.h"
+#include "ChannelPanel.h"
+#include "ComboBoxLookAndFeel.h"
+#include "DeviceWatcher.h"
+#include "FactoryPanel.h"
+#include "LabeledSlider.h"
+#include "ModeSelector.h"
+#include "TextButtonLookAndFeel.h"
+
+//==============================================================================
+/**
+    The program's window content: the two channel panels side by side, the
+    mode buttons between them, the device box on top and the status line,
+    version, settings button and scaling box along the bottom. Once a second
+    it shows the link's state and lets the device watcher follow the units.
+*/
+class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                        public juce::Button::Listener,
+                                        public juce::ComboBox::Listener,
+                                        public juce::Slider::Listener,
+                                        public juce::AudioProcessorValueTreeState::Listener,
+                                        public juce::Timer
+{
+public:
+    /** The folders are arguments so that tests never touch the real ones. */
+    AudioPluginAudioProcessorEditor (AudioPluginAudioProcessor& processor,
+                                     juce::AudioProcessorValueTreeState& parameterTree,
+                                     HidControlThread* controlThread,
+                                     const juce::File& presetFolder = PresetManager::getDefaultPresetFolder(),
+                                     const juce::File& logFolder = PresetLog::getDefaultFolder());
+    ~AudioPluginAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    void timerCallback() override;
+
+    /** Shows text in grey on the status line, after "Info: ". */
+    void showInfo (const juce::String& text);
+
+    //==============================================================================
+    /** The settings menu's result ids. */
+    enum MenuResult
+    {
+        aboutItem = 1,
+        autoConnectItem = 2,
+        brightnessItem = 5,
+        restoreHardwareStateItem = 6
+    };
+
+    /** The settings menu as it is now; it is built afresh for every opening. */
+    juce::PopupMenu createSettingsMenu();
+
+    /** Opens the settings menu at the mouse; the choice reaches handleMenuResult
+        while this editor exists.
+    */
+    void showSettingsMenu();
+
+    /** Acts on a settings menu choice; 0 is a dismissed menu. */
+    void handleMenuResult (int result);
+
+    /** The unit's brightness, 2 to 255, for a slider value of 1 to 100. */
+    static int brightnessForSliderValue (double sliderValue);
+
+    static juce::String getAboutTitle();
+    static juce::String getAboutText();
+
+    //==============================================================================
+    static constexpr int editorWidth = 1110;
+    static constexpr int editorHeight = 660;
+
+    static const juce::Colour infoColour;
+    static const juce::Colour warningColour;
+
+    ChannelPanel& getLeftPanel()            { return leftPanel; }
+    ChannelPanel& getRightPanel()           { return rightPanel; }
+    ModeSelector& getModeSelector()         { return modeSelector; }
+    juce::ComboBox& getDeviceBox()          { return deviceBox; }
+    juce::ComboBox& getScalingBox()         { return scalingBox; }
+    juce::Label& getInfoLabel()             { return infoLabel; }
+    juce::Label& getVersionLabel()          { return versionLabel; }
+    juce::Button& getSettingsButton()       { return settingsButton; }
+    juce::Button& getRightTitle()           { return rightTitle; }
+    LabeledSlider& getBrightnessSlider()    { return brightnessSlider; }
+    DeviceWatcher& getDeviceWatcher()       { return deviceWatcher; }
+
+    /** Replaces the extra panel that follows the editor's layout and clicks. */
+    void setFactoryPanel (std::unique_ptr<FactoryPanel> panel);
+
+private:
+    void setUpTitle (juce::DrawableButton&, const char* data, int size);
+    void setUpComboBox (juce::ComboBox&);
+    void showMode (int mode);
+    void setRightChannelEnabled (bool shouldBeEnabled);
+    void applyScaling();
+
+    static void menuFinished (int result, AudioPluginAudioProcessorEditor* editor);
+
+    //==============================================================================
+    AudioPluginAudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameters;
+
+    ChannelPanel leftPanel;
+    ChannelPanel rightPanel;
+
+    // The looks outlive the components below that use them.
+    ButtonLookAndFeel buttonLook;
+    TextButtonLookAndFeel textButtonLook;
+    ComboBoxLookAndFeel comboLook;
+
+    LabeledSlider brightnessSlider { "Brightness", this };
+
+    juce::DrawableButton leftTitle { "leftTitle", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::DrawableButton rightTitle { "rightTitle", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+
+    juce::ComboBox deviceBox { "device" };
+    HidControlThread* controlThread = nullptr;
+    DeviceWatcher deviceWatcher { deviceBox, controlThread, juce::Colours::white, 0.6f };
+
+    juce::ComboBox scalingBox { "scaling" };
+    juce::DrawableButton settingsButton { "settingsButton", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
+    juce::Label versionLabel { "version", {} };
+    juce::Label infoLabel { "info", {} };
+
+    ModeSelector modeSelector { parameters };
+
+    std::unique_ptr<FactoryPanel> factoryPanel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessorEditor)
+};

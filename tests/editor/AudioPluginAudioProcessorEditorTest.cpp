@@ -1,0 +1,403 @@
+#include "AudioPluginAudioProcessorEditor.h"
+#include "NullPanel.h"
+#include "ProductInfo.h"
+#include "VirtualHidBus.h"
+
+#include "MessagePump.h"
+#include "ScratchFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr const char* serial = "TQ9E0001";
+    const juce::String unitName = juce::String ("Vostrel_TQ9 ") + serial;
+
+    // An editor on a processor whose link the test steps itself, with one
+    // virtual unit plugged in.
+    class EditorTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            bus.reset();
+            bus.addUnit (serial, HidDevice::defaultVendorId);
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            MessagePump::flush();
+            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+            bus.reset();
+        }
+
+        static HidControlThread::Options stepped()
+        {
+            HidControlThread::Options options;
+            options.startThread = false;
+            return options;
+        }
+
+        /** Opens the editor and delivers the box notifications it posts. */
+        AudioPluginAudioProcessorEditor& open()
+        {
+            editor = std::make_unique<AudioPluginAudioProcessorEditor> (processor, processor.parameters,
+                                                                        &link, folders.presets, folders.logs);
+            MessagePump::flush();
+            return *editor;
+        }
+
+        void setMode (ParameterSet::Mode mode)
+        {
+            auto* p = processor.parameters.getParameter (ParameterSet::modeId);
+            p->setValueNotifyingHost (p->convertTo0to1 ((float) mode));
+        }
+
+        int mode() const
+        {
+            return (int) processor.parameters.getRawParameterValue (ParameterSet::modeId)->load();
+        }
+
+        /** What the editor queued, taken off the queue without running it. */
+        std::vector<ControlCommand> takeQueue()
+        {
+            auto queued = link.getQueuedCommands();
+            link.sendingEnabled = false;
+            closeAfterwards = link.isConnected();
+
+            for (size_t i = 0; i < queued.size(); ++i)
+                link.processNextCommand();
+
+            link.sendingEnabled = true;
+            return queued;
+        }
+
+        void connect (std::array<std::uint8_t, 3> firmware = { 0, 3, 1 })
+        {
+            bus.withUnit (serial, [firmware] (VirtualUnit& unit) { unit.firmware = firmware; });
+            link.refreshDeviceList();
+            link.queueConnect (unitName);
+
+            while (link.processNextCommand()) {}
+
+            ASSERT_TRUE (link.isConnected());
+        }
+
+        static int countOf (const std::vector<ControlCommand>& commands, CommandKind kind)
+        {
+            return (int) std::count_if (commands.begin(), commands.end(),
+                                        [kind] (const ControlCommand& c) { return c.kind == kind; });
+        }
+
+        VirtualHidBus& bus = VirtualHidBus::instance();
+        ScratchFolders folders;
+        AudioPluginAudioProcessor processor { stepped() };
+        HidControlThread& link = processor.controlThread;
+        std::unique_ptr<AudioPluginAudioProcessorEditor> editor;
+        bool closeAfterwards = false;
+    };
+
+    bool rightChannelLinked (AudioPluginAudioProcessorEditor& e)
+    {
+        auto& panel = e.getRightPanel();
+        return panel.getKnobs().isAttached (0) && panel.isToggleAttached (0);
+    }
+
+    bool rightChannelEnabled (AudioPluginAudioProcessorEditor& e)
+    {
+        auto& panel = e.getRightPanel();
+        return panel.getKnobs().getKnob (0).isEnabled() && panel.getPresetBox().isEnabled()
+               && e.getRightTitle().isEnabled();
+    }
+}
+
+TEST_F (EditorTest, modeButtonsParameterAndRightChannelStayInStep)
+{
+    auto& e = open();
+    auto buttons = e.getModeSelector().getButtons();
+
+    // The stored mode (Stereo by default) is shown at once, with the right channel unlinked.
+    EXPECT_TRUE (e.getModeSelector().stereoButton.getToggleState());
+    EXPECT_FALSE (rightChannelLinked (e));
+    EXPECT_FALSE (rightChannelEnabled (e));
+
+    // Parameter to buttons.
+    for (auto m : { ParameterSet::Mode::dualMono, ParameterSet::Mode::midSide, ParameterSet::Mode::stereo,
+                    ParameterSet::Mode::midSide })
+    {
+        setMode (m);
+        const auto stereo = m == ParameterSet::Mode::stereo;
+
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ (buttons[i]->getToggleState(), i == (size_t) m) << buttons[i]->getName();
+
+        EXPECT_EQ (rightChannelLinked (e), ! stereo);
+        EXPECT_EQ (rightChannelEnabled (e), ! stereo);
+    }
+
+    // Buttons to parameter, including a click on the button that is already on.
+    for (int m : { 1, 0, 2, 2, 1, 1 })
+    {
+        buttons[(size_t) m]->triggerClick();
+        MessagePump::flush();
+        MessagePump::flush();
+
+        EXPECT_EQ (mode(), m);
+        EXPECT_TRUE (buttons[(size_t) m]->getToggleState());
+        EXPECT_EQ (rightChannelLinked (e), m != 1);
+        EXPECT_EQ (rightChannelEnabled (e), m != 1);
+    }
+}
+
+TEST_F (EditorTest, enablingTheRightChannelSnapsItsControlsToTheirParameters)
+{
+    auto& e = open();
+    auto& knob = e.getRightPanel().getKnobs().getKnob (4);
+    ASSERT_EQ (knob.getName(), "gain_mid");
+
+    // While Stereo unlinks the right channel, the processor changes it behind the panel.
+    auto* p = processor.parameters.getParameter ("gain_mid_right");
+    p->setValueNotifyingHost (p->convertTo0to1 (-2.5f));
+    EXPECT_NE (knob.getValue(), -2.5);
+
+    setMode (ParameterSet::Mode::dualMono);
+    EXPECT_EQ (knob.getValue(), -2.5);
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "-2.5 dB");
+}
+
+TEST_F (EditorTest, statusLineShowsTheLinkAndTheFirmware)
+{
+    auto& e = open();
+    auto& info = e.getInfoLabel();
+    e.timerCallback();
+    EXPECT_EQ (info.getText(), "Info: Disconnected");
+    EXPECT_EQ (info.findColour (juce::Label::textColourId), AudioPluginAudioProcessorEditor::infoColour);
+
+    struct Case { std::array<std::uint8_t, 3> firmware; const char* text; bool warning; };
+    const Case cases[] {
+        { { 0, 3, 0 }, "Info: Connected to Vostrel TQ9 version: 0.3.0", false },
+        { { 0, 3, 1 }, "Info: Connected to Vostrel TQ9 version: 0.3.1", false },
+        { { 0, 2, 9 }, "Warning: Connected to Vostrel TQ9 version: 0.2.9 (Incompatible!), update firmware version!", true },
+        { { 1, 0, 0 }, "Warning: Connected to Vostrel TQ9 version: 1.0.0 (Incompatible!), update firmware version!", true },
+        { { 0, 4, 2 }, "Info: Connected to Vostrel TQ9 version: 0.4.2", false },
+    };
+
+    for (auto& c : cases)
+    {
+        connect (c.firmware);
+        e.timerCallback();
+        EXPECT_EQ (info.getText(), c.text);
+        EXPECT_EQ (info.findColour (juce::Label::textColourId),
+                   c.warning ? AudioPluginAudioProcessorEditor::warningColour : AudioPluginAudioProcessorEditor::infoColour);
+        link.queueDisconnect();
+        link.processNextCommand();
+    }
+}
+
+TEST_F (EditorTest, deviceBoxConnectsAndDisconnects)
+{
+    auto& e = open();
+    auto& box = e.getDeviceBox();
+
+    // A fresh start selects "None": one disconnect, and the status says so before any tick.
+    EXPECT_EQ (box.getText(), "None");
+    auto queued = takeQueue();
+    ASSERT_EQ (queued.size(), 1u);
+    EXPECT_EQ (queued[0].kind, CommandKind::disconnect);
+    EXPECT_EQ (e.getInfoLabel().getText(), "Info: Disconnected");
+
+    // The watcher lists the unit on the next tick; choosing it connects and sends everything.
+    e.timerCallback();
+    takeQueue();
+    const auto unitId = box.getItemId (box.getNumItems() - 1);
+    ASSERT_EQ (box.getItemText (box.getNumItems() - 1), unitName);
+    box.setSelectedId (unitId, juce::sendNotificationSync);
+
+    queued = link.getQueuedCommands();
+    ASSERT_GT (queued.size(), 18u);
+    EXPECT_EQ (queued[0].kind, CommandKind::connect);
+    EXPECT_EQ (queued[0].text, unitName);
+    EXPECT_EQ (countOf (queued, CommandKind::setControl), (int) queued.size() - 1);
+
+    // Chosen but not open yet: the box's text is darker until the unit is open.
+    e.timerCallback();
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colour (0xff9f9f9f));
+    while (link.processNextCommand()) {}
+    ASSERT_TRUE (link.isConnected());
+    e.timerCallback();
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::white);
+
+    box.setSelectedId (DeviceWatcher::noDeviceItemId, juce::sendNotificationSync);
+    queued = link.getQueuedCommands();
+    ASSERT_FALSE (queued.empty());
+    EXPECT_EQ (queued.back().kind, CommandKind::disconnect);
+    EXPECT_EQ (e.getInfoLabel().getText(), "Info: Disconnected");
+    while (link.processNextCommand()) {}
+    EXPECT_FALSE (link.isConnected());
+}
+
+TEST_F (EditorTest, scalingBoxScalesTheWindowButKeepsTheLogicalSize)
+{
+    auto& e = open();
+    auto& box = e.getScalingBox();
+    EXPECT_EQ (box.getText(), "100%");
+    EXPECT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
+
+    struct Case { const char* text; float factor; };
+    for (auto c : { Case { "70%", 0.7f }, Case { "150%", 1.5f }, Case { "100%", 1.0f }, Case { "130%", 1.3f } })
+    {
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (box.getItemText (i) == c.text)
+                box.setSelectedItemIndex (i, juce::sendNotificationSync);
+
+        EXPECT_EQ (box.getText(), c.text);
+        EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), c.factor);
+        EXPECT_EQ (e.getWidth(), 1110);
+        EXPECT_EQ (e.getHeight(), 660);
+    }
+}
+
+TEST_F (EditorTest, brightnessSliderSendsTheUnitsBrightness)
+{
+    auto& e = open();
+    takeQueue();
+
+    auto& slider = e.getBrightnessSlider().slider;
+    EXPECT_EQ (slider.getValue(), 100.0);
+    EXPECT_TRUE (link.getQueuedCommands().empty());
+
+    struct Case { double value; int sent; };
+    for (auto c : { Case { 1, 2 }, Case { 3, 7 }, Case { 40, 102 }, Case { 50, 127 }, Case { 99, 252 }, Case { 100, 255 } })
+    {
+        slider.setValue (c.value, juce::sendNotificationSync);
+        const auto queued = takeQueue();
+        ASSERT_EQ (queued.size(), 1u) << c.value;
+        EXPECT_EQ (queued[0].kind, CommandKind::setBrightness);
+        EXPECT_EQ (queued[0].control, 37);
+        EXPECT_EQ ((int) queued[0].value, c.sent) << c.value;
+        EXPECT_EQ (queued[0].delayMs, 0);
+    }
+
+    // The channel knobs also report to the editor, which leaves them to their attachments.
+    e.getLeftPanel().getKnobs().getKnob (0).setValue (124.0, juce::sendNotificationSync);
+    EXPECT_EQ (countOf (takeQueue(), CommandKind::setBrightness), 0);
+}
+
+TEST_F (EditorTest, settingsMenuEntriesAndResults)
+{
+    auto& e = open();
+    takeQueue();
+
+    const auto entries = [&e]
+    {
+        std::vector<std::tuple<int, juce::String, bool>> result;
+
+        const auto menu = e.createSettingsMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            auto& item = it.getItem();
+            result.emplace_back (item.itemID, item.customComponent != nullptr ? "custom" : item.text, item.isTicked);
+        }
+
+        return result;
+    };
+
+    using Entry = std::tuple<int, juce::String, bool>;
+    processor.autoConnect = true;
+    EXPECT_EQ (entries(), (std::vector<Entry> { { 1, "About Vostrel TQ9 Control", false }, { 2, "Auto Connect", true },
+                                                { 5, "custom", false }, { 6, "Restore Hardware State", false } }));
+
+    // Dismissing, or a click on the slider's item, changes nothing.
+    for (auto result : { 0, 5 })
+    {
+        e.handleMenuResult (result);
+        EXPECT_TRUE (processor.autoConnect);
+        EXPECT_TRUE (link.getQueuedCommands().empty());
+    }
+
+    e.handleMenuResult (2);
+    EXPECT_FALSE (processor.autoConnect);
+    EXPECT_FALSE (std::get<2> (entries()[1]));
+    e.handleMenuResult (2);
+    EXPECT_TRUE (processor.autoConnect);
+    EXPECT_TRUE (link.getQueuedCommands().empty());
+
+    e.handleMenuResult (6);
+    const auto queued = takeQueue();
+    ASSERT_EQ (queued.size(), 1u);
+    EXPECT_EQ (queued[0].kind, CommandKind::restoreHardwareState);
+    EXPECT_EQ (queued[0].control, 0);
+
+    EXPECT_EQ (AudioPluginAudioProcessorEditor::getAboutTitle(), "Vostrel TQ9 Control Beta 0.4.2");
+    EXPECT_TRUE (AudioPluginAudioProcessorEditor::getAboutText().endsWith ("please visit " + juce::String (ProductInfo::makerUrl)));
+    EXPECT_EQ (e.getVersionLabel().getText(), "V0.4.2 Beta");
+}
+
+TEST_F (EditorTest, layOutMatchesTheFrame)
+{
+    auto& e = open();
+    EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1110, 660));
+
+    struct Case { const char* name; juce::Rectangle<int> bounds; };
+    const Case cases[] {
+        { "leftTitle", { 30, 28, 500, 100 } },         { "rightTitle", { 580, 28, 500, 100 } },
+        { "device", { 480, 5, 160, 25 } },             { "scaling", { 1045, 630, 60, 25 } },
+        { "settingsButton", { 1020, 630, 25, 25 } },   { "version", { 930, 627, 90, 30 } },
+        { "info", { 2, 627, 800, 30 } },               { "dual_mono_button", { 480, 128, 50, 50 } },
+        { "stereo_button", { 530, 128, 50, 50 } },     { "mid_side_button", { 580, 128, 50, 50 } },
+    };
+
+    for (auto& c : cases)
+    {
+        auto* child = [&e, &c]() -> juce::Component*
+        {
+            for (auto* ch : e.getChildren())
+                if (ch->getName() == c.name)
+                    return ch;
+            return nullptr;
+        }();
+
+        ASSERT_NE (child, nullptr) << c.name;
+        EXPECT_EQ (child->getBounds(), c.bounds) << c.name;
+    }
+
+    EXPECT_EQ (e.getRightPanel().getPresetBox().getBounds(), juce::Rectangle<int> (735, 5, 200, 25));
+
+    // The frame's own paint: the background, and two rules centred on rows 34 and
+    // 625, so each covers half of the pixel rows either side.
+    const auto image = e.createComponentSnapshot (e.getLocalBounds(), false, 1.0f);
+    const juce::Colour background (0xff2b2b2b);
+    const auto halfRule = background.interpolatedWith (juce::Colour (0xff3f4040), 0.5f);
+
+    for (int y : { 36, 600, 627 })
+        EXPECT_EQ (image.getPixelAt (700, y), background) << y;
+
+    for (int y : { 33, 34, 624, 625 })
+        EXPECT_LE (std::abs ((int) image.getPixelAt (700, y).getRed() - (int) halfRule.getRed()), 1) << y;
+}
+
+TEST_F (EditorTest, anExtraPanelFollowsLayoutAndClicks)
+{
+    struct CountingPanel : public FactoryPanel
+    {
+        CountingPanel (int& r, int& c) : resizes (r), clicks (c) {}
+        void onEditorResized() override { ++resizes; }
+        void onEditorButtonClicked (juce::Button&) override { ++clicks; }
+        int& resizes;
+        int& clicks;
+    };
+
+    auto& e = open();
+    int resizes = 0, clicks = 0;
+    e.setFactoryPanel (std::make_unique<CountingPanel> (resizes, clicks));
+
+    e.setBounds (0, 0, 1110, 661);
+    EXPECT_EQ (resizes, 1);
+
+    // The IN button reports to the editor as well as to its panel.
+    e.getLeftPanel().getToggle (0).triggerClick();
+    MessagePump::flush();
+    EXPECT_EQ (clicks, 1);
+}

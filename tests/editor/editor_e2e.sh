@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# End to end: the real program under Xvfb with a virtual unit preloaded, as
+# ./scripts/run --virtual-unit starts it, driven with the mouse and keyboard.
+#   editor_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
+set -euo pipefail
+
+program="$1"
+preload="$2"
+unit_tool="$3"
+probe="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../xvfb_helpers.sh"
+
+work="$(mktemp -d)"
+preset_folder="/opt/Tamberlyn_Audio/Vostrel_TQ9_Control"
+preset_name="e2e-$$-$RANDOM"
+trap 'stop_program; stop_xvfb; rm -f "$preset_folder/$preset_name.preset"; rm -rf "$work"' EXIT
+export HOME="$work/home"
+mkdir -p "$HOME"
+settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
+export TQ9_VIRTUAL_UNITS=VU000001
+export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
+unit() { "$unit_tool" "$@"; }
+
+start_xvfb 2400x1400
+
+# Only the program gets the virtual unit; Xvfb and the tools stay as they are.
+# A sanitised program is fine with the preloaded unit ahead of its runtime.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    LD_PRELOAD="$preload" TMPDIR="$work" "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+window="$(wait_for_window "Vostrel TQ9 Control")"
+read -r x y w h < <(window_geometry "$window")
+# The editor fills the window below its title bar.
+border=$(( (w - 1110) / 2 ))
+ox=$(( x + border ))
+oy=$(( y + h - 660 - border ))
+echo "editor at $ox,$oy"
+
+shot() { import -window root "$work/screen.png"; }
+
+# Width of what is drawn in an editor area (x y w h), background trimmed off.
+drawn_width() {
+    shot
+    convert "$work/screen.png" -crop "$3x$4+$(( ox + $1 ))+$(( oy + $2 ))" +repage -fuzz 6% -trim -format '%w' info:
+}
+
+# The brightest grey level, 0 to 255, in an editor area.
+brightest() {
+    shot
+    convert "$work/screen.png" -crop "$3x$4+$(( ox + $1 ))+$(( oy + $2 ))" +repage -colorspace Gray \
+        -format '%[fx:int(255*maxima)]' info:
+}
+
+area_digest() {
+    shot
+    convert "$work/screen.png" -crop "$3x$4+$(( ox + $1 ))+$(( oy + $2 ))" +repage rgb:- | md5sum
+}
+
+click_at() {
+    xdotool mousemove $(( ox + $1 )) $(( oy + $2 )) click 1
+    sleep 0.4
+}
+
+# Reports the unit received since the last "unit clear", as "control value" lines.
+received() { unit record | awk '$2 == "ms" { print $4, $5 }'; }
+
+# Polls a condition for up to $1 seconds.
+eventually() {
+    local seconds="$1"; shift
+    for _ in $(seq 1 $(( seconds * 5 ))); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+fail() { echo "FAILED $*" >&2; exit 1; }
+
+status_width() { drawn_width 2 627 800 30; }
+disconnected_width="$(status_width)"
+echo "status line 'Disconnected': $disconnected_width px wide"
+
+# 1. Choosing the unit in the device box connects: version and state requests,
+# the mode, and the left channel (Stereo) a bulk pause apart.
+unit clear >/dev/null
+click_at 560 17
+xdotool key Down Return
+connected() { received | grep -qx "255 238" && received | grep -qx "255 255" && [ "$(received | awk '$1 < 17' | wc -l)" -ge 17 ]; }
+eventually 5 connected || fail "connection sequence: $(received | tr '\n' ';')"
+received | grep -qx "35 40" || fail "the mode was not sent on connecting"
+status_is_connected() { [ "$(status_width)" -gt $(( disconnected_width + 80 )) ]; }
+eventually 4 status_is_connected || fail "status line does not show the firmware version"
+echo "connected: $(received | wc -l) reports"
+
+# 2. A knob turned on the unit moves on screen, and nothing is echoed back.
+knob_before="$(area_digest 130 283 100 100)"
+unit clear >/dev/null
+unit turn gain_lo_left 30 >/dev/null
+knob_moved() { [ "$(area_digest 130 283 100 100)" != "$knob_before" ]; }
+eventually 3 knob_moved || fail "the low gain knob did not follow the unit"
+sleep 2.5
+echoed="$(received | awk '$1 < 37' | wc -l)"
+[ "$echoed" -eq 0 ] || fail "$echoed reports echoed back: $(received | tr '\n' ';')"
+echo "front panel change shown, nothing echoed"
+
+# 3. Dragging a knob on screen reaches the unit.
+unit clear >/dev/null
+xdotool mousemove $(( ox + 280 )) $(( oy + 320 )) mousedown 1
+for step in $(seq 1 12); do
+    xdotool mousemove $(( ox + 280 )) $(( oy + 320 - step * 6 ))
+    sleep 0.03
+done
+xdotool mouseup 1
+drag_reached() { [ "$(received | awk '$1 < 17' | wc -l)" -ge 1 ]; }
+eventually 3 drag_reached || fail "dragging the mid gain knob sent nothing"
+echo "drag sent: $(received | awk '$1 < 17' | tail -n 1)"
+
+# 4. The mode buttons.
+for m in "mid_side 605 36 2" "dual_mono 505 34 0"; do
+    read -r name bx control mode <<<"$m"
+    unit clear >/dev/null
+    click_at "$bx" 153
+    mode_sent() { received | grep -qx "$control 40"; }
+    eventually 3 mode_sent || fail "$name button: $(received | tr '\n' ';')"
+    unit state | grep -q " mode $mode " || fail "$name button: unit state $(unit state | head -n 1)"
+done
+echo "mode buttons reach the unit"
+
+# 5. Unplugging shows "Disconnected" and a darker device box; replugging
+# reconnects and sends everything (both channels in Dual Mono).
+unit unplug >/dev/null
+status_is_disconnected() { [ "$(status_width)" -le $(( disconnected_width + 4 )) ]; }
+eventually 5 status_is_disconnected || fail "status line after unplugging"
+box_darker() { [ "$(brightest 485 8 150 19)" -le 170 ]; }
+eventually 3 box_darker || fail "device box text is not darker after unplugging: $(brightest 485 8 150 19)"
+unit clear >/dev/null
+unit plug >/dev/null
+reconnected() { received | grep -qx "255 238" && [ "$(received | awk '$1 < 34' | wc -l)" -ge 34 ]; }
+eventually 8 reconnected || fail "replugging: $(received | tr '\n' ';')"
+eventually 4 status_is_connected || fail "status line after replugging"
+box_white() { [ "$(brightest 485 8 150 19)" -ge 240 ]; }
+eventually 3 box_white || fail "device box text after replugging"
+echo "unplug and replug followed"
+
+# 6. A preset saved on the left through the dialog loads into the right.
+if mkdir -p "$preset_folder" 2>/dev/null && [ -w "$preset_folder" ]; then
+    unit turn gain_hi_left 33 >/dev/null
+    sleep 0.5
+    click_at 422 17
+    dialog="$(wait_for_window "Enter the name of the preset.")"
+    read -r dx dy dw dh < <(window_geometry "$dialog")
+    xdotool mousemove $(( dx + dw / 2 )) $(( dy + dh - 63 )) click 1
+    sleep 0.3
+    # The dialog's folder and extension are ignored: only the name counts.
+    xdotool type --delay 10 "$preset_name.xyz"
+    xdotool key Return
+    saved() { [ -f "$preset_folder/$preset_name.preset" ]; }
+    eventually 3 saved || fail "no preset file $preset_folder/$preset_name.preset"
+
+    index="$("$probe" --presets "$preset_folder" | grep -nx "$preset_name" | cut -d: -f1)"
+    unit clear >/dev/null
+    click_at $(( 550 + 285 )) 17
+    for _ in $(seq 1 "$index"); do xdotool key Down; done
+    xdotool key Return
+    right_sent() { [ "$(received | awk '$1 >= 17 && $1 < 34' | wc -l)" -ge 17 ]; }
+    eventually 3 right_sent || fail "the loaded preset did not reach the unit: $(received | tr '\n' ';')"
+    echo "preset $preset_name saved on the left and loaded into the right"
+else
+    echo "skipped the preset step: $preset_folder is not writable"
+fi
+
+# 7. 150 % makes the window half as large again.
+click_at $(( 1110 - 35 )) 642
+for _ in 1 2 3 4 5; do xdotool key Down; done
+xdotool key Return
+sleep 1
+read -r x2 y2 w2 h2 < <(window_geometry "$window")
+echo "at 150 %: ${w2}x${h2}"
+expect_near "width at 150 %" "$w2" $(( w * 3 / 2 )) 6
+expect_near "height at 150 %" "$h2" $(( h * 3 / 2 )) 6
+
+# 8. Quitting saves what the unit and the screen agreed on.
+kill -TERM "$program_pid"
+wait_for_exit 20
+saved_state="$("$probe" "$settings" gain_lo_left gain_hi_right mode)"
+echo "saved: $saved_state"
+value_of() { tr ' ' '\n' <<<"$saved_state" | awk -F= -v id="$1" '$1 == id { print $2 }'; }
+awk -v v="$(value_of gain_lo_left)" 'BEGIN { exit !(v == 5) }' || fail "gain_lo_left saved as $(value_of gain_lo_left)"
+awk -v v="$(value_of mode)" 'BEGIN { exit !(v == 0) }' || fail "mode saved as $(value_of mode)"
+if [ -f "$preset_folder/$preset_name.preset" ]; then
+    awk -v v="$(value_of gain_hi_right)" 'BEGIN { exit !(v == 6.5) }' || fail "gain_hi_right saved as $(value_of gain_hi_right)"
+fi
+grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error" "$work/program.log" && fail "$(cat "$work/program.log")"
+echo "editor end to end: all steps passed"

@@ -1,0 +1,336 @@
+#include "DeviceWatcher.h"
+#include "HidControlThread.h"
+#include "HidrawTestbed.h"
+#include "MessagePump.h"
+#include "TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+
+namespace
+{
+    using Bytes = std::vector<std::uint8_t>;
+    using Mode = ParameterSet::Mode;
+
+    const Bytes versionRequest { 2, 255, 238 };
+    const Bytes stateRequest { 2, 255, 255 };
+
+    /** Counts the change gestures of every parameter, one per change applied from the unit. */
+    class GestureCounter : private juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit GestureCounter (juce::AudioProcessor& p) : processor (p)
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->addListener (this);
+        }
+
+        ~GestureCounter() override
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->removeListener (this);
+        }
+
+        int gestures = 0;
+
+    private:
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { gestures += starting ? 1 : 0; }
+
+        juce::AudioProcessor& processor;
+    };
+
+    /** The link as the program builds it, on its own thread and over the system's
+        HID library, with one unit behind an emulated hidraw node.
+    */
+    class HidrawLinkTest : public ::testing::Test
+    {
+    protected:
+        static constexpr const char* serial = "TQ9H0001";
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (HidrawTestbed::isPreloaded()) << "start the suite through ctest, which runs it under the umockdev preload";
+            testbed = std::make_unique<HidrawTestbed>();
+            ASSERT_TRUE (testbed->plug (serial, HidDevice::defaultVendorId));
+            link = std::make_unique<HidControlThread> (processor.parameters);
+        }
+
+        void TearDown() override
+        {
+            link.reset();
+            MessagePump::flush();
+            testbed.reset();
+        }
+
+        static juce::String nameOf (const juce::String& unitSerial) { return "Vostrel_TQ9 " + unitSerial; }
+
+        void connect()
+        {
+            link->refreshDeviceList();
+            link->queueConnect (nameOf (serial));
+            ASSERT_TRUE (waitUntilIdle());
+            ASSERT_TRUE (link->isConnected());
+        }
+
+        template <typename Predicate>
+        static bool pumpUntil (Predicate&& predicate, int timeoutMs = 5000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+            while (! predicate())
+            {
+                if (juce::Time::getMillisecondCounter() > end)
+                    return false;
+
+                MessagePump::step();
+            }
+
+            return true;
+        }
+
+        bool waitUntilIdle (int timeoutMs = 10000)
+        {
+            return pumpUntil ([this] { return link->getQueuedCommands().empty(); }, timeoutMs);
+        }
+
+        juce::RangedAudioParameter& parameter (const juce::String& id)
+        {
+            auto* p = processor.parameters.getParameter (id);
+            jassert (p != nullptr);
+            return *p;
+        }
+
+        float realValue (const juce::String& id)
+        {
+            auto& p = parameter (id);
+            return p.convertFrom0to1 (p.getValue());
+        }
+
+        void setRealValue (const juce::String& id, float real)
+        {
+            auto& p = parameter (id);
+            p.setValueNotifyingHost (p.convertTo0to1 (real));
+        }
+
+        void setMode (Mode mode) { setRealValue (ParameterSet::modeId, (float) mode); }
+
+        /** The real value a device value stands for on that control. */
+        float fromDevice (int control, int deviceValue)
+        {
+            const auto& range = parameter (ControlMap::controlIdList()[control]).getNormalisableRange();
+            return ControlMap::fromDeviceValue (control, deviceValue, range.start, range.end);
+        }
+
+        int deviceValueOf (int control)
+        {
+            const auto& id = ControlMap::controlIdList()[control];
+            return ControlMap::toDeviceValue (id, realValue (id), processor.parameters);
+        }
+
+        /** What the unit should receive for a send of all parameters in the current mode. */
+        std::vector<Bytes> expectedSendAll()
+        {
+            const auto mode = (int) realValue (ParameterSet::modeId);
+            std::vector<Bytes> expected { { 2, (std::uint8_t) (ControlMap::dualMonoButton + mode), 40 } };
+            const auto controls = mode == (int) Mode::stereo ? ControlMap::numChannelControls / 2 : ControlMap::numChannelControls;
+
+            for (int n = 0; n < controls; ++n)
+                expected.push_back ({ 2, (std::uint8_t) n, (std::uint8_t) deviceValueOf (n) });
+
+            return expected;
+        }
+
+        void turnControl (int control, int deviceValue)
+        {
+            testbed->withUnit ([=] (VirtualUnit& unit) { unit.turnControl (control, deviceValue); });
+        }
+
+        TestProcessor processor;
+        std::unique_ptr<HidrawTestbed> testbed;
+        std::unique_ptr<HidControlThread> link;
+    };
+}
+
+//==============================================================================
+TEST_F (HidrawLinkTest, connectsThroughTheSystemLibrary)
+{
+    const auto gainLoLeft = ControlMap::getControlNumber ("gain_lo_left");
+    const auto loRight = ControlMap::getControlNumber ("lo_right");
+
+    testbed->withUnit ([=] (VirtualUnit& unit)
+    {
+        unit.firmware = { 0, 3, 7 };
+        unit.mode = (int) Mode::midSide;
+        unit.deviceValues[(size_t) gainLoLeft] = 25;
+        unit.deviceValues[(size_t) loRight] = 4;
+    });
+
+    const auto found = HidDevice().enumerate();
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_EQ (found[0].serial, serial);
+    EXPECT_EQ (found[0].manufacturer, HidrawTestbed::manufacturer);
+    EXPECT_EQ (found[0].product, HidrawTestbed::product);
+    EXPECT_EQ (found[0].vendorId, HidDevice::defaultVendorId);
+    EXPECT_EQ (found[0].productId, HidrawTestbed::productId);
+    EXPECT_TRUE (HidDevice (HidDevice::defaultVendorId + 1).enumerate().empty());
+
+    link->refreshDeviceList();
+    EXPECT_EQ (link->getDeviceNames(), juce::StringArray { nameOf (serial) });
+    link->queueConnect (nameOf (serial));
+    link->queueCommand ({ CommandKind::restoreHardwareState, 0, 0.0f, 0, {} });
+    ASSERT_TRUE (waitUntilIdle());
+
+    EXPECT_EQ (testbed->getWrites(), (std::vector<Bytes> { versionRequest, stateRequest }));
+    EXPECT_TRUE (link->isConnected());
+    EXPECT_EQ (link->getDeviceName(), nameOf (serial));
+    EXPECT_EQ (link->getFirmwareVersion().toString(), "0.3.7");
+    EXPECT_TRUE (link->getFirmwareVersion().isCompatible());
+
+    // The unit's state, read at connection, lands in the parameters on request.
+    ASSERT_TRUE (pumpUntil ([this] { return realValue (ParameterSet::modeId) == (float) Mode::midSide; }));
+    EXPECT_EQ (realValue ("gain_lo_left"), 2.5f);
+    EXPECT_EQ (realValue ("lo_right"), fromDevice (loRight, 4));
+
+    // Connecting to the open unit reads its serial through the library and sends nothing.
+    link->queueConnect (nameOf (serial));
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_TRUE (link->isConnected());
+    EXPECT_EQ (testbed->getWrites().size(), 2u);
+}
+
+TEST_F (HidrawLinkTest, frontPanelChangesReachTheParameters)
+{
+    setMode (Mode::dualMono);
+    connect();
+
+    turnControl (20, 25);
+    ASSERT_TRUE (pumpUntil ([this] { return realValue ("gain_lo_right") == 2.5f; }));
+
+    testbed->withUnit ([] (VirtualUnit& unit) { unit.pressModeButton ((int) Mode::stereo); });
+    ASSERT_TRUE (pumpUntil ([this] { return realValue (ParameterSet::modeId) == (float) Mode::stereo; }));
+
+    // In Stereo the unit's right channel drives the left parameters.
+    turnControl (20, 30);
+    ASSERT_TRUE (pumpUntil ([this] { return realValue ("gain_lo_left") == fromDevice (20, 30); }));
+    EXPECT_EQ (realValue ("gain_lo_right"), 2.5f);
+}
+
+TEST_F (HidrawLinkTest, burstOfReportsArrivesOneReportPerRead)
+{
+    constexpr int burstSize = 200;
+
+    setMode (Mode::dualMono);
+    connect();
+
+    // Controls whose every device value is a different real value, each
+    // stepped to values it has not held before, so every report is a change.
+    std::vector<int> controls;
+
+    for (int c = 0; c < ControlMap::numChannelControls; ++c)
+    {
+        const auto& range = parameter (ControlMap::controlIdList()[c]).getNormalisableRange();
+
+        if (range.end - range.start > 1.0f)
+            controls.push_back (c);
+    }
+
+    ASSERT_GE (controls.size(), 10u);
+
+    std::map<int, int> lastValue;
+    std::vector<std::pair<int, int>> burst;
+
+    for (auto c : controls)
+        lastValue[c] = deviceValueOf (c);
+
+    for (int i = 0; i < burstSize; ++i)
+    {
+        const auto c = controls[(size_t) i % controls.size()];
+        lastValue[c] = (lastValue[c] + 1) % (ControlMap::maxDeviceValue + 1);
+        burst.emplace_back (c, lastValue[c]);
+    }
+
+    GestureCounter counter (processor);
+    const auto before = testbed->getCounts();
+
+    testbed->withUnit ([&burst] (VirtualUnit& unit)
+    {
+        for (auto [control, value] : burst)
+            unit.turnControl (control, value);
+    });
+
+    ASSERT_TRUE (pumpUntil ([&counter] { return counter.gestures >= burstSize; }, 20000)) << counter.gestures;
+    MessagePump::flush();
+
+    const auto after = testbed->getCounts();
+    const auto sent = after.reportsQueued - before.reportsQueued;
+    const auto read = after.reportsRead - before.reportsRead;
+    const auto merged = sent - counter.gestures;
+
+    std::cout << "burst: " << sent << " reports sent, " << read << " read, "
+              << counter.gestures << " applied, " << merged << " merged or lost" << std::endl;
+
+    EXPECT_EQ (sent, burstSize);
+    EXPECT_EQ (read, burstSize);
+    EXPECT_EQ (counter.gestures, burstSize);
+    EXPECT_EQ (after.truncatedReads, 0);
+
+    for (auto [control, value] : lastValue)
+        EXPECT_EQ (deviceValueOf (control), value) << ControlMap::controlIdList()[control];
+}
+
+TEST_F (HidrawLinkTest, unplugDisconnectsAndReplugSendsEverything)
+{
+    connect();
+
+    juce::ComboBox box;
+    DeviceWatcher watcher (box, link.get());
+    watcher.setKnownNames (link->getDeviceNames());
+    DeviceWatcher::fillDeviceBox (box, link->getDeviceName(), watcher.getKnownNames());
+    MessagePump::flush();
+
+    testbed->unplug();
+
+    // Until the watcher notices, reads fail and a write to the vanished unit is dropped.
+    link->sendParameter ("gain_input_left", 3.0f, 0);
+    ASSERT_TRUE (waitUntilIdle());
+    // Some polls of the hung-up node, which must fail quietly.
+    juce::Thread::sleep (50);
+
+    watcher.refresh();
+    ASSERT_TRUE (pumpUntil ([this] { return ! link->isConnected(); }));
+    EXPECT_TRUE (link->getDeviceName().isEmpty());
+    EXPECT_EQ (link->getFirmwareVersion(), FirmwareVersion());
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), watcher.getDarkerColour());
+
+    setRealValue ("gain_input_left", 3.0f);
+    setRealValue ("hi_left", fromDevice (ControlMap::getControlNumber ("hi_left"), 10));
+    ASSERT_TRUE (testbed->plug (serial, HidDevice::defaultVendorId));
+    const auto gainOutputRight = ControlMap::getControlNumber ("gain_output_right");
+    testbed->withUnit ([gainOutputRight] (VirtualUnit& unit)
+    {
+        unit.mode = (int) Mode::midSide;
+        unit.deviceValues[(size_t) gainOutputRight] = 33;
+    });
+    watcher.refresh();
+
+    auto expected = expectedSendAll();
+    expected.insert (expected.begin(), { versionRequest, stateRequest });
+    ASSERT_TRUE (pumpUntil ([&] { return testbed->getWrites().size() >= expected.size(); }, 10000));
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_EQ (testbed->getWrites(), expected);
+    EXPECT_TRUE (link->isConnected());
+    EXPECT_EQ (link->getDeviceName(), nameOf (serial));
+
+    // The state read at this connection is the replugged unit's own.
+    link->queueCommand ({ CommandKind::restoreHardwareState, 0, 0.0f, 0, {} });
+    ASSERT_TRUE (pumpUntil ([this] { return realValue (ParameterSet::modeId) == (float) Mode::midSide; }));
+    EXPECT_EQ (deviceValueOf (gainOutputRight), 33);
+
+    // The new node is read as well.
+    const auto gainInputLeft = ControlMap::getControlNumber ("gain_input_left");
+    turnControl (gainInputLeft, 30);
+    EXPECT_TRUE (pumpUntil ([&] { return deviceValueOf (gainInputLeft) == 30; }));
+}
