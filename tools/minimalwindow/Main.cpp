@@ -1,0 +1,3 @@
+#include "MinimalWindowApp.h"
+
+START_JUCE_APPLICATION (MinimalWindowApp)
