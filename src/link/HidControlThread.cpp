@@ -61,6 +61,7 @@ HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& paramete
       device (options.vendorId),
       parameters (parametersToUse)
 {
+    pendingDeviceValues.fill (-1);
     hid_init();
 
     if (options.startThread)
@@ -259,11 +260,22 @@ void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
     auto echo = std::find_if (recentReports.begin(), recentReports.end(), [&] (const ReceivedReport& report)
                               { return report.controlNumber == command.control && report.deviceValue == value; });
 
+    const auto isChannelControl = command.control < ControlMap::numChannelControls;
+
     if (echo != recentReports.end())
     {
         recentReports.erase (echo);
+
+        // The last change posted for this control has reached the parameter.
+        if (isChannelControl && pendingDeviceValues[(size_t) command.control] == value)
+            pendingDeviceValues[(size_t) command.control] = -1;
+
         return;
     }
+
+    // A change of the program's own: the parameter is what it says.
+    if (isChannelControl)
+        pendingDeviceValues[(size_t) command.control] = -1;
 
     device.writeReport ((juce::uint8) command.control, (juce::uint8) value);
 
@@ -317,6 +329,7 @@ void HidControlThread::closeDevice()
     device.closeDevice();
     hasStateSnapshot = false;
     consecutiveFailedReads = 0;
+    pendingDeviceValues.fill (-1);
 
     const juce::ScopedLock sl (queueLock);
     currentSerial = {};
@@ -373,27 +386,34 @@ void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uin
     }
     else if (control < ControlMap::numChannelControls)
     {
-        applyControlChange (control, deviceValue);
+        // A report that changes nothing brings no echo; remembered, it would
+        // swallow a real change back to this value from the screen.
+        if (! applyControlChange (control, deviceValue))
+            return;
     }
     // Higher numbers are not controls the unit reports; they are only remembered.
 
     recentReports.push_back ({ (juce::uint8) control, deviceValue, now() });
 }
 
-void HidControlThread::applyControlChange (int controlNumber, int deviceValue)
+bool HidControlThread::applyControlChange (int controlNumber, int deviceValue)
 {
     const auto& id = ControlMap::controlIdList()[controlNumber];
     auto* parameter = parameters.getParameter (id);
 
     if (parameter == nullptr)
-        return;
+        return false;
 
     const auto& range = parameter->getNormalisableRange();
     const auto real = ControlMap::fromDeviceValue (controlNumber, deviceValue, range.start, range.end);
+    auto& pending = pendingDeviceValues[(size_t) controlNumber];
 
-    if (realValueOf (parameters, id) == real)
-        return;
+    // Earlier changes may still be on their way to the parameter: the last one
+    // posted is what the parameter is about to be.
+    if (pending >= 0 ? pending == deviceValue : realValueOf (parameters, id) == real)
+        return false;
 
+    pending = deviceValue;
     const auto normalised = parameter->convertTo0to1 (real);
 
     juce::MessageManager::callAsync ([flag = alive, parameter, normalised]
@@ -405,6 +425,8 @@ void HidControlThread::applyControlChange (int controlNumber, int deviceValue)
         parameter->setValueNotifyingHost (normalised);
         parameter->endChangeGesture();
     });
+
+    return true;
 }
 
 void HidControlThread::postModeChange (int mode)

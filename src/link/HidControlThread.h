@@ -103,7 +103,8 @@ private:
     void requestState();
     void sendWithEchoSuppression (const ControlCommand& command);
     void handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue);
-    void applyControlChange (int controlNumber, int deviceValue);
+    /** Posts the change to the parameter; false when it would change nothing, so no echo will follow. */
+    bool applyControlChange (int controlNumber, int deviceValue);
     void postModeChange (int mode);
     void postStateSnapshot();
     static void applyStateSnapshot (juce::AudioProcessorValueTreeState& parameters, const HidDevice::Report& snapshot);
@@ -125,6 +126,13 @@ private:
     /** Whether stateSnapshot holds the open unit's answer, so a restore never applies stale or empty data. */
     bool hasStateSnapshot = false;
     std::vector<ReceivedReport> recentReports;
+
+    /** Per channel control, the device value of the last change posted to the
+        message thread whose echo has not come back yet; -1 when none is pending.
+        Reports are compared with this rather than with the parameter, which the
+        posted changes may not have reached yet.
+    */
+    std::array<int, ControlMap::numChannelControls> pendingDeviceValues;
 
     /** Cleared on destruction, so calls posted earlier to the message thread do nothing. */
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);

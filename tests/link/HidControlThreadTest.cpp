@@ -257,6 +257,48 @@ TEST_F (HidControlThreadTest, echoOfAReportedChangeIsNotWrittenBackWithinTwoSeco
     EXPECT_EQ (written(), std::vector<Bytes> { report ({ 2, 4, 10 }) });
 }
 
+// Reports are read faster than their changes reach the parameters: each is
+// compared with what the parameter is about to be, not with what it still is.
+TEST_F (HidControlThreadTest, reportsInQuickSuccessionEndAtTheLastOne)
+{
+    auto& thread = steppedLink();
+    connect();
+    bus.clearRecord (serial);
+
+    // Low gain at 0 dB (device 20): the unit goes to 25 and back before either change lands.
+    frontPanel (3, 25);
+    frontPanel (3, 20);
+    pollAll();
+    EXPECT_EQ (realValue ("gain_lo_left"), 0.0f);
+
+    // The processor sends back both changes it saw; both are the unit's own.
+    thread.sendParameter ("gain_lo_left", 2.5f, 0);
+    thread.sendParameter ("gain_lo_left", 0.0f, 0);
+    drain();
+    EXPECT_TRUE (written().empty());
+}
+
+// A report of the value a control already has brings no echo, so it must not
+// swallow a change back to that value made on screen soon after.
+TEST_F (HidControlThreadTest, aReportThatChangesNothingLeavesLaterChangesAlone)
+{
+    auto& thread = steppedLink();
+    connect();
+    bus.clearRecord (serial);
+
+    frontPanel (3, 20);
+    frontPanel (3, 30);
+    pollAll();
+    EXPECT_EQ (realValue ("gain_lo_left"), 5.0f);
+    thread.sendParameter ("gain_lo_left", 5.0f, 0);
+    drain();
+    EXPECT_TRUE (written().empty());
+
+    thread.sendParameter ("gain_lo_left", 0.0f, 0);
+    drain();
+    EXPECT_EQ (written(), std::vector<Bytes> { report ({ 2, 3, 20 }) });
+}
+
 TEST_F (HidControlThreadTest, reportsFromTheRightChannelDriveTheLeftInStereo)
 {
     struct Case
