@@ -5,12 +5,8 @@
 // still be connected and working both ways, with the program and the unit
 // agreeing.
 //
-// The unit goes back in only once the watcher has seen it gone and the link
-// has closed it. A unit back before that may never be reconnected: the
-// watcher stops looking once the units it knows are all present, even while
-// the link is closed or still closing, and a removal it never saw leaves the
-// link on a handle that no longer works. TQ9_REPLUG_ANY_MOMENT=1 plugs back
-// at any moment and shows this.
+// The unit often goes back in before the watcher has seen it gone, so the
+// link must notice a handle that stopped working by itself.
 //
 // TQ9_REPLUG_CYCLES and TQ9_REPLUG_SEED change the number of cycles (default
 // 20) and the seed (default 1); scripts/replug-stress runs 1000 cycles.
@@ -186,22 +182,6 @@ namespace
             return false;
         }
 
-        /** Ticks the watcher, with traffic, until it has seen the unit gone and the link is closed. */
-        bool runUntilClosed (int timeoutMs)
-        {
-            const auto end = Clock::now() + std::chrono::milliseconds (timeoutMs);
-
-            while (link().isConnected() || watcher->getCurrentNames().contains (deviceName))
-            {
-                if (Clock::now() > end)
-                    return false;
-
-                runTraffic (1);
-            }
-
-            return true;
-        }
-
         /** Runs the message thread until everything posted is applied and everything queued is sent. */
         bool runUntilIdle (int timeoutMs)
         {
@@ -320,7 +300,6 @@ TEST (ReplugStress, linkSurvivesRandomReplugsDuringTrafficAndEndsInAgreement)
 {
     const auto cycles = std::max (1, fromEnvironment ("TQ9_REPLUG_CYCLES", 20));
     const auto seed = (unsigned int) fromEnvironment ("TQ9_REPLUG_SEED", 1);
-    const auto plugAtAnyMoment = fromEnvironment ("TQ9_REPLUG_ANY_MOMENT", 0) != 0;
     const auto start = Clock::now();
     int waitedReconnections = 0;
 
@@ -334,12 +313,6 @@ TEST (ReplugStress, linkSurvivesRandomReplugsDuringTrafficAndEndsInAgreement)
             rig.runTraffic ((int) (rig.random() % 60));
             rig.bus.unplug (serial);
             rig.runTraffic ((int) (rig.random() % 60));
-
-            if (! plugAtAnyMoment)
-            {
-                ASSERT_TRUE (rig.runUntilClosed (20000)) << "the removal was never noticed in cycle " << cycle;
-            }
-
             rig.bus.plug (serial);
 
             // Most replugs are left to the watcher; every tenth waits for the reconnection.
@@ -357,10 +330,7 @@ TEST (ReplugStress, linkSurvivesRandomReplugsDuringTrafficAndEndsInAgreement)
         ASSERT_TRUE (rig.runUntilIdle (20000)) << "the queue never emptied: the link is stuck";
 
         // What reconnecting through the device box does, in Dual Mono so that
-        // every control counts. It comes after the link's echo memory has
-        // expired: a remembered front-panel change whose echo never came
-        // would otherwise swallow the send of the same value.
-        rig.runTraffic ((int) HidControlThread::echoMemoryMs + 100);
+        // every control counts, straight after the traffic.
         rig.setMode ((int) ParameterSet::Mode::dualMono);
         rig.link().sendAllParameters();
         ASSERT_TRUE (rig.runUntilIdle (20000)) << "the full send never finished";
