@@ -172,4 +172,10 @@ namespace ControlMap
     {
         return id == ParameterSet::modeId || id == dualMonoButtonId || id == stereoButtonId || id == midSideButtonId;
     }
+
+    bool isSwitch (int controlNumber)
+    {
+        return controlNumber >= 0 && controlNumber < numChannelControls
+               && channelControlAt (controlNumber).kind == ParameterSet::ControlKind::toggle;
+    }
 }

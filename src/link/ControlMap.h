@@ -69,4 +69,7 @@ namespace ControlMap
 
     /** True for the mode parameter and the three mode buttons. */
     bool isModeId (const juce::String& id);
+
+    /** True for the channel controls that are on/off switches (device value 0 or 40). */
+    bool isSwitch (int controlNumber);
 }

@@ -165,3 +165,13 @@ TEST_F (ControlMapTest, modeIds)
     for (auto* id : { "lo_left", "gain_lo_right", "Mode", "" })
         EXPECT_FALSE (ControlMap::isModeId (id)) << id;
 }
+
+TEST_F (ControlMapTest, switchesAreTheButtonsOfEachChannel)
+{
+    for (int n = -1; n <= 35; ++n)
+    {
+        const auto id = ControlMap::controlIdList()[n];
+        const auto expected = id.contains ("_switch_") || id.contains ("in_button") || id.contains ("ins_button");
+        EXPECT_EQ (ControlMap::isSwitch (n), expected) << n << " " << id;
+    }
+}

@@ -1,3 +1,4 @@
+#include "GestureCounter.h"
 #include "LinkTestFixture.h"
 
 namespace
@@ -24,31 +25,6 @@ namespace
 
     const Bytes versionRequest = report ({ 2, 255, 238 });
     const Bytes stateRequest = report ({ 2, 255, 255 });
-
-    /** Counts the change gestures of every parameter, one per change applied from the unit. */
-    class GestureCounter : private juce::AudioProcessorParameter::Listener
-    {
-    public:
-        explicit GestureCounter (juce::AudioProcessor& p) : processor (p)
-        {
-            for (auto* parameter : processor.getParameters())
-                parameter->addListener (this);
-        }
-
-        ~GestureCounter() override
-        {
-            for (auto* parameter : processor.getParameters())
-                parameter->removeListener (this);
-        }
-
-        int gestures = 0;
-
-    private:
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { gestures += starting ? 1 : 0; }
-
-        juce::AudioProcessor& processor;
-    };
 
     class HidControlThreadTest : public LinkTest
     {

@@ -34,22 +34,10 @@ namespace
         return text != nullptr && *text != 0 ? juce::String (text).getIntValue() : fallback;
     }
 
-    bool isSwitch (int control)
-    {
-        const auto& id = ControlMap::controlIdList()[control];
-
-        for (auto& c : ParameterSet::channelControls())
-            for (auto side : ParameterSet::sides)
-                if (ParameterSet::channelId (c.prefix, side) == id)
-                    return c.kind == ParameterSet::ControlKind::toggle;
-
-        return false;
-    }
-
     /** A device value the control can really take: switches are off or fully on. */
     int randomDeviceValue (int control, std::mt19937& random)
     {
-        if (isSwitch (control))
+        if (ControlMap::isSwitch (control))
             return random() % 2 == 0 ? 0 : ControlMap::maxDeviceValue;
 
         return (int) (random() % (ControlMap::maxDeviceValue + 1));

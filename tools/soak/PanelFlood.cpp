@@ -44,18 +44,6 @@ namespace
         ::close (connection);
         return reply.rfind ("ok", 0) == 0;
     }
-
-    bool isSwitch (int control)
-    {
-        const auto& id = ControlMap::controlIdList()[control];
-
-        for (auto& c : ParameterSet::channelControls())
-            for (auto side : ParameterSet::sides)
-                if (ParameterSet::channelId (c.prefix, side) == id)
-                    return c.kind == ParameterSet::ControlKind::toggle;
-
-        return false;
-    }
 }
 
 int main (int argc, char** argv)
@@ -99,7 +87,7 @@ int main (int argc, char** argv)
     {
         std::this_thread::sleep_until (next);
         const auto control = anyControl (random);
-        const auto value = isSwitch (control) ? (random() % 2 == 0 ? 0 : ControlMap::maxDeviceValue) : anyValue (random);
+        const auto value = ControlMap::isSwitch (control) ? (random() % 2 == 0 ? 0 : ControlMap::maxDeviceValue) : anyValue (random);
 
         if (! execute (socketPath, "turn " + unit + " " + std::to_string (control) + " " + std::to_string (value) + "\n"))
             ++failures;

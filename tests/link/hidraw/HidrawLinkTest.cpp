@@ -1,4 +1,5 @@
 #include "DeviceWatcher.h"
+#include "GestureCounter.h"
 #include "HidControlThread.h"
 #include "HidrawTestbed.h"
 #include "MessagePump.h"
@@ -16,31 +17,6 @@ namespace
 
     const Bytes versionRequest { 2, 255, 238 };
     const Bytes stateRequest { 2, 255, 255 };
-
-    /** Counts the change gestures of every parameter, one per change applied from the unit. */
-    class GestureCounter : private juce::AudioProcessorParameter::Listener
-    {
-    public:
-        explicit GestureCounter (juce::AudioProcessor& p) : processor (p)
-        {
-            for (auto* parameter : processor.getParameters())
-                parameter->addListener (this);
-        }
-
-        ~GestureCounter() override
-        {
-            for (auto* parameter : processor.getParameters())
-                parameter->removeListener (this);
-        }
-
-        int gestures = 0;
-
-    private:
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { gestures += starting ? 1 : 0; }
-
-        juce::AudioProcessor& processor;
-    };
 
     /** The link as the program builds it, on its own thread and over the system's
         HID library, with one unit behind an emulated hidraw node.
