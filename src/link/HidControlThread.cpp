@@ -261,6 +261,8 @@ void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
                               { return report.controlNumber == command.control && report.deviceValue == value; });
 
     const auto isChannelControl = command.control < ControlMap::numChannelControls;
+    const auto mode = command.control - ControlMap::dualMonoButton;
+    const auto isModeButton = mode >= 0 && command.control <= ControlMap::midSideButton;
 
     if (echo != recentReports.end())
     {
@@ -270,12 +272,18 @@ void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
         if (isChannelControl && pendingDeviceValues[(size_t) command.control] == value)
             pendingDeviceValues[(size_t) command.control] = -1;
 
+        if (isModeButton && pendingMode == mode)
+            pendingMode = -1;
+
         return;
     }
 
     // A change of the program's own: the parameter is what it says.
     if (isChannelControl)
         pendingDeviceValues[(size_t) command.control] = -1;
+
+    if (isModeButton)
+        pendingMode = -1;
 
     device.writeReport ((juce::uint8) command.control, (juce::uint8) value);
 
@@ -330,6 +338,7 @@ void HidControlThread::closeDevice()
     hasStateSnapshot = false;
     consecutiveFailedReads = 0;
     pendingDeviceValues.fill (-1);
+    pendingMode = -1;
 
     const juce::ScopedLock sl (queueLock);
     currentSerial = {};
@@ -436,6 +445,7 @@ void HidControlThread::postModeChange (int mode)
     if (parameter == nullptr)
         return;
 
+    pendingMode = mode;
     const auto normalised = parameter->convertTo0to1 ((float) mode);
 
     juce::MessageManager::callAsync ([flag = alive, parameter, normalised]
@@ -498,6 +508,11 @@ void HidControlThread::applyStateSnapshot (juce::AudioProcessorValueTreeState& t
 
 bool HidControlThread::isStereo() const
 {
+    // Reports that follow a mode button belong to the new mode, which may not
+    // have reached the parameter yet.
+    if (pendingMode >= 0)
+        return pendingMode == (int) ParameterSet::Mode::stereo;
+
     auto* mode = parameters.getParameter (ParameterSet::modeId);
 
     if (mode == nullptr)

@@ -134,6 +134,9 @@ private:
     */
     std::array<int, ControlMap::numChannelControls> pendingDeviceValues;
 
+    /** Likewise the mode last posted from a mode button on the unit, -1 when none is pending. */
+    int pendingMode = -1;
+
     /** Cleared on destruction, so calls posted earlier to the message thread do nothing. */
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 

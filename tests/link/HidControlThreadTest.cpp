@@ -314,6 +314,34 @@ TEST_F (HidControlThreadTest, reportsFromTheRightChannelDriveTheLeftInStereo)
     }
 }
 
+// A right-channel report right after a mode button belongs to the new mode,
+// even before the mode change has reached the parameter.
+TEST_F (HidControlThreadTest, reportsAfterAModeButtonFollowTheNewMode)
+{
+    struct Case { Mode from; int button; const char* changed; const char* unchanged; };
+    const Case cases[] {
+        { Mode::stereo, 34, "gain_lo_right", "gain_lo_left" },
+        { Mode::dualMono, 35, "gain_lo_left", "gain_lo_right" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        setMode (c.from);
+        setRealValue ("gain_lo_left", 0.0f);
+        setRealValue ("gain_lo_right", 0.0f);
+        steppedLink();
+        connect();
+
+        frontPanel (c.button, 40);
+        frontPanel (20, 25);
+        pollAll();
+        EXPECT_EQ (realValue ("mode"), (float) (c.button - 34));
+        EXPECT_EQ (realValue (c.changed), 2.5f);
+        EXPECT_EQ (realValue (c.unchanged), 0.0f);
+    }
+}
+
 TEST_F (HidControlThreadTest, modeButtonsOnTheUnitSelectTheMode)
 {
     auto& thread = steppedLink();
