@@ -241,7 +241,6 @@ void ChannelPanel::sendChannel()
 //==============================================================================
 void ChannelPanel::setUpPresetBox()
 {
-    presetBox.setVisible (true);
     presetBox.setLookAndFeel (&presetBoxLook);
     presetBox.setJustificationType (juce::Justification::centred);
     fillPresetBox (presetBox, {});

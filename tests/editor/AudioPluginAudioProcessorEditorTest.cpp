@@ -64,7 +64,6 @@ namespace
         {
             auto queued = link.getQueuedCommands();
             link.sendingEnabled = false;
-            closeAfterwards = link.isConnected();
 
             for (size_t i = 0; i < queued.size(); ++i)
                 link.processNextCommand();
@@ -95,7 +94,6 @@ namespace
         AudioPluginAudioProcessor processor { stepped() };
         HidControlThread& link = processor.controlThread;
         std::unique_ptr<AudioPluginAudioProcessorEditor> editor;
-        bool closeAfterwards = false;
     };
 
     bool rightChannelLinked (AudioPluginAudioProcessorEditor& e)
