@@ -15,7 +15,6 @@ namespace
 
     constexpr int modeRadioGroup = 1001;
     constexpr int rightPanelOffset = 550;
-    constexpr int brightnessControl = 37;
 
     const juce::StringArray scalingChoices { "70%", "80%", "90%", "100%", "110%", "120%", "130%", "140%", "150%" };
     constexpr int unscaledItemId = 4;
@@ -98,13 +97,14 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
 
     parameters.addParameterListener (ParameterSet::modeId, this);
 
-    // The box's asynchronous change arrives after construction and connects to
-    // the remembered unit, or disconnects when "None" is selected.
+    // The box shows the unit the link is open to or connecting to, for example
+    // the one a restored state connects. Its asynchronous change arrives after
+    // construction: "None" disconnects, any other unit connects.
     juce::String deviceName;
 
     if (controlThread != nullptr)
     {
-        deviceName = controlThread->getDeviceName();
+        deviceName = controlThread->getChosenDeviceName();
         controlThread->refreshDeviceList();
 
         auto knownNames = controlThread->getDeviceNames();
@@ -165,8 +165,8 @@ void AudioPluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
     g.setColour (lineColour);
-    g.drawLine (0.0f, 34.0f, 1110.0f, 34.0f, 1.0f);
-    g.drawLine (0.0f, 625.0f, 1110.0f, 625.0f, 1.0f);
+    g.drawLine (0.0f, 34.0f, (float) editorWidth, 34.0f, 1.0f);
+    g.drawLine (0.0f, 625.0f, (float) editorWidth, 625.0f, 1.0f);
 }
 
 void AudioPluginAudioProcessorEditor::resized()
@@ -280,6 +280,11 @@ void AudioPluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 
         if (name != DeviceWatcher::noDeviceText)
         {
+            // Already chosen (the box was filled or rebuilt showing it): connecting
+            // again would send every value to the unit once more.
+            if (name == controlThread->getChosenDeviceName())
+                return;
+
             controlThread->queueConnect (name);
             controlThread->sendAllParameters();
         }
@@ -314,7 +319,7 @@ void AudioPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 
     ControlCommand command;
     command.kind = CommandKind::setBrightness;
-    command.control = brightnessControl;
+    command.control = ControlMap::brightnessControl;
     command.value = (float) brightnessForSliderValue (slider->getValue());
     controlThread->queueCommand (command);
 }
@@ -350,7 +355,7 @@ void AudioPluginAudioProcessorEditor::timerCallback()
         deviceBox.setColour (juce::ComboBox::textColourId, deviceWatcher.getNormalColour());
         const auto version = controlThread->getFirmwareVersion();
 
-        if (version.major == 0 && version.minor >= 3)
+        if (version.isCompatible())
         {
             showInfo (connectedText + version.toString());
         }

@@ -1,5 +1,6 @@
 #include "ModeSelector.h"
 
+#include "ParameterGesture.h"
 #include "ParameterSet.h"
 
 ModeSelector::ModeSelector (juce::AudioProcessorValueTreeState& parameterTree)
@@ -25,13 +26,5 @@ void ModeSelector::setMode (float value)
 
     // The parameter goes with the processor, which may close with the editor
     // before the posted call runs.
-    juce::MessageManager::callAsync ([parameter, normalised, alive = std::weak_ptr<bool> (alive)]
-    {
-        if (alive.expired())
-            return;
-
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
-    });
+    ParameterGesture::post (*parameter, normalised, alive);
 }

@@ -7,6 +7,11 @@
 enum class CommandKind
 {
     setControl = 0,
+    /** Writes the control's value as it is when the command is carried out, not
+        when it was queued: a send of everything queued behind a connect must
+        not undo what the unit reports while the connection is made. The
+        control is a channel control, or the Dual Mono button for the mode. */
+    sendCurrentValue = 1,
     disconnect = 3,
     connect = 4,
     setBrightness = 5,

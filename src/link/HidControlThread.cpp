@@ -1,7 +1,7 @@
 #include "HidControlThread.h"
+#include "ParameterGesture.h"
+#include "StateReplacement.h"
 #include "ThreadStopping.h"
-
-#include <hidapi/hidapi.h>
 
 namespace
 {
@@ -59,10 +59,10 @@ HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& paramete
     : juce::Thread ("Tamberlyn Hid Control Thread"),
       options (withDefaults (std::move (optionsToUse))),
       device (options.vendorId),
-      parameters (parametersToUse)
+      parameters (parametersToUse),
+      echoFilter (options.wallClock)
 {
-    pendingDeviceValues.fill (-1);
-    hid_init();
+    HidDevice::initialiseLibrary();
 
     if (options.startThread)
         startThread();
@@ -70,7 +70,7 @@ HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& paramete
 
 HidControlThread::~HidControlThread()
 {
-    alive->store (false);
+    alive.reset();
     // The thread may be reading from or writing to the unit: stop it before closing.
     ThreadStopping::stopWithoutKilling (*this);
     closeDevice();
@@ -124,23 +124,15 @@ void HidControlThread::sendParameter (const juce::String& id, float value, int d
 
 void HidControlThread::sendAllParameters()
 {
-    const auto mode = realValueOf (parameters, ParameterSet::modeId);
-    sendParameter (ParameterSet::modeId, mode, bulkSendDelayMs);
+    if (! sendingEnabled)
+        return;
 
-    const auto& firstRightId = ControlMap::controlIdList()[ControlMap::numChannelControls / 2];
-    const auto stereo = mode == (float) ParameterSet::Mode::stereo;
+    // Whether the right channel goes too is decided when the mode is written:
+    // the unit may change the mode before that.
+    queueCommand ({ CommandKind::sendCurrentValue, ControlMap::dualMonoButton, 0.0f, bulkSendDelayMs, {} });
 
-    for (auto& id : ControlMap::controlIdList())
-    {
-        // In Stereo the unit's right channel follows its left.
-        if (stereo && id == firstRightId)
-            break;
-
-        if (ControlMap::isModeId (id))
-            continue;
-
-        sendParameter (id, realValueOf (parameters, id), bulkSendDelayMs);
-    }
+    for (int control = 0; control < ControlMap::numChannelControls; ++control)
+        queueCommand ({ CommandKind::sendCurrentValue, control, 0.0f, bulkSendDelayMs, {} });
 }
 
 void HidControlThread::queueCommand (const ControlCommand& command)
@@ -155,11 +147,21 @@ void HidControlThread::queueCommand (const ControlCommand& command)
 
 void HidControlThread::queueConnect (const juce::String& deviceName)
 {
+    {
+        const juce::ScopedLock sl (queueLock);
+        chosenDeviceName = deviceName;
+    }
+
     queueCommand ({ CommandKind::connect, 0, 0.0f, 0, deviceName });
 }
 
 void HidControlThread::queueDisconnect()
 {
+    {
+        const juce::ScopedLock sl (queueLock);
+        chosenDeviceName = {};
+    }
+
     queueCommand ({ CommandKind::disconnect, 0, 0.0f, 0, {} });
 }
 
@@ -187,6 +189,12 @@ juce::String HidControlThread::getDeviceName() const
 {
     const juce::ScopedLock sl (queueLock);
     return currentSerial.isEmpty() ? juce::String() : device.nameForSerial (currentSerial);
+}
+
+juce::String HidControlThread::getChosenDeviceName() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return chosenDeviceName;
 }
 
 bool HidControlThread::isConnected() const
@@ -233,6 +241,11 @@ bool HidControlThread::processNextCommand()
             if (device.isOpen())
                 sendWithEchoSuppression (command);
             break;
+
+        case CommandKind::sendCurrentValue:
+            if (device.isOpen())
+                sendCurrentValue (command);
+            break;
     }
 
     {
@@ -241,6 +254,29 @@ bool HidControlThread::processNextCommand()
     }
 
     return true;
+}
+
+void HidControlThread::sendCurrentValue (const ControlCommand& command)
+{
+    const auto mode = currentMode();
+    auto resolved = command;
+    resolved.kind = CommandKind::setControl;
+
+    if (command.control == ControlMap::dualMonoButton)
+    {
+        resolved.control = ControlMap::dualMonoButton + mode;
+        resolved.value = (float) ControlMap::buttonPress;
+    }
+    else
+    {
+        // In Stereo the unit's right channel follows its left.
+        if (mode == (int) ParameterSet::Mode::stereo && command.control >= ControlMap::numChannelControls / 2)
+            return;
+
+        resolved.value = (float) currentDeviceValue (command.control);
+    }
+
+    sendWithEchoSuppression (resolved);
 }
 
 void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
@@ -252,39 +288,10 @@ void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
     const auto limit = isBrightness ? ControlMap::maxBrightness : ControlMap::maxDeviceValue;
     const auto value = (int) juce::jlimit (0.0f, (float) limit, command.value);
 
-    const auto timeNow = now();
-    recentReports.erase (std::remove_if (recentReports.begin(), recentReports.end(),
-                                         [timeNow] (const ReceivedReport& report) { return timeNow - report.timeMs > echoMemoryMs; }),
-                         recentReports.end());
-
-    auto echo = std::find_if (recentReports.begin(), recentReports.end(), [&] (const ReceivedReport& report)
-                              { return report.controlNumber == command.control && report.deviceValue == value; });
-
-    const auto isChannelControl = command.control < ControlMap::numChannelControls;
-    const auto mode = command.control - ControlMap::dualMonoButton;
-    const auto isModeButton = mode >= 0 && command.control <= ControlMap::midSideButton;
-
-    if (echo != recentReports.end())
-    {
-        recentReports.erase (echo);
-
-        // The last change posted for this control has reached the parameter.
-        if (isChannelControl && pendingDeviceValues[(size_t) command.control] == value)
-            pendingDeviceValues[(size_t) command.control] = -1;
-
-        if (isModeButton && pendingMode == mode)
-            pendingMode = -1;
-
+    if (echoFilter.consumeEcho (command.control, value))
         return;
-    }
 
-    // A change of the program's own: the parameter is what it says.
-    if (isChannelControl)
-        pendingDeviceValues[(size_t) command.control] = -1;
-
-    if (isModeButton)
-        pendingMode = -1;
-
+    echoFilter.valueWritten (command.control);
     device.writeReport ((juce::uint8) command.control, (juce::uint8) value);
 
     pauseAfterWrite (command.delayMs);
@@ -337,8 +344,7 @@ void HidControlThread::closeDevice()
     device.closeDevice();
     hasStateSnapshot = false;
     consecutiveFailedReads = 0;
-    pendingDeviceValues.fill (-1);
-    pendingMode = -1;
+    echoFilter.reset();
 
     const juce::ScopedLock sl (queueLock);
     currentSerial = {};
@@ -385,24 +391,25 @@ void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uin
 {
     int control = controlNumber;
 
-    if (isStereo() && control >= ControlMap::numChannelControls / 2 && control < ControlMap::numChannelControls)
+    if (currentMode() == (int) ParameterSet::Mode::stereo
+        && control >= ControlMap::numChannelControls / 2 && control < ControlMap::numChannelControls)
         control = ControlMap::getCounterpartControlNumber (control);
 
+    // A report that changes nothing brings no echo; remembered, it would
+    // swallow a real change back to this value from the screen.
     if (control >= ControlMap::dualMonoButton && control <= ControlMap::midSideButton)
     {
-        if (deviceValue != 0)
-            postModeChange (control - ControlMap::dualMonoButton);
+        if (deviceValue == 0 || ! applyModeChange (control - ControlMap::dualMonoButton))
+            return;
     }
     else if (control < ControlMap::numChannelControls)
     {
-        // A report that changes nothing brings no echo; remembered, it would
-        // swallow a real change back to this value from the screen.
         if (! applyControlChange (control, deviceValue))
             return;
     }
     // Higher numbers are not controls the unit reports; they are only remembered.
 
-    recentReports.push_back ({ (juce::uint8) control, deviceValue, now() });
+    echoFilter.reportReceived (control, deviceValue);
 }
 
 bool HidControlThread::applyControlChange (int controlNumber, int deviceValue)
@@ -415,47 +422,37 @@ bool HidControlThread::applyControlChange (int controlNumber, int deviceValue)
 
     const auto& range = parameter->getNormalisableRange();
     const auto real = ControlMap::fromDeviceValue (controlNumber, deviceValue, range.start, range.end);
-    auto& pending = pendingDeviceValues[(size_t) controlNumber];
+    const auto pending = echoFilter.pendingValue (controlNumber, appliedChanges->load());
 
     // Earlier changes may still be on their way to the parameter: the last one
     // posted is what the parameter is about to be.
     if (pending >= 0 ? pending == deviceValue : realValueOf (parameters, id) == real)
         return false;
 
-    pending = deviceValue;
-    const auto normalised = parameter->convertTo0to1 (real);
-
-    juce::MessageManager::callAsync ([flag = alive, parameter, normalised]
-    {
-        if (! flag->load())
-            return;
-
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
-    });
-
+    postChange (*parameter, parameter->convertTo0to1 (real));
+    echoFilter.changePosted (controlNumber, deviceValue, postedChanges);
     return true;
 }
 
-void HidControlThread::postModeChange (int mode)
+bool HidControlThread::applyModeChange (int mode)
 {
     auto* parameter = parameters.getParameter (ParameterSet::modeId);
 
-    if (parameter == nullptr)
-        return;
+    if (parameter == nullptr || mode == currentMode())
+        return false;
 
-    pendingMode = mode;
-    const auto normalised = parameter->convertTo0to1 ((float) mode);
+    postChange (*parameter, parameter->convertTo0to1 ((float) mode));
+    echoFilter.modePosted (mode, postedChanges);
+    return true;
+}
 
-    juce::MessageManager::callAsync ([flag = alive, parameter, normalised]
+void HidControlThread::postChange (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    const auto number = ++postedChanges;
+
+    ParameterGesture::post (parameter, normalisedValue, alive, [applied = appliedChanges, number]
     {
-        if (! flag->load())
-            return;
-
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
+        applied->store (number);
     });
 }
 
@@ -466,9 +463,9 @@ void HidControlThread::postStateSnapshot()
 
     // The tree is copied, compared and replaced on the message thread, where
     // every other change to it is made.
-    juce::MessageManager::callAsync ([flag = alive, &tree = parameters, snapshot = stateSnapshot]
+    juce::MessageManager::callAsync ([owner = std::weak_ptr<bool> (alive), &tree = parameters, snapshot = stateSnapshot]
     {
-        if (flag->load())
+        if (! owner.expired())
             applyStateSnapshot (tree, snapshot);
     });
 }
@@ -503,26 +500,29 @@ void HidControlThread::applyStateSnapshot (juce::AudioProcessorValueTreeState& t
             state.getChildWithProperty ("id", id).setProperty ("value", juce::String (real), nullptr);
     }
 
-    tree.replaceState (state);
+    StateReplacement::replace (tree, state);
 }
 
-bool HidControlThread::isStereo() const
+int HidControlThread::currentMode() const
 {
     // Reports that follow a mode button belong to the new mode, which may not
     // have reached the parameter yet.
-    if (pendingMode >= 0)
-        return pendingMode == (int) ParameterSet::Mode::stereo;
+    const auto pending = echoFilter.pendingMode (appliedChanges->load());
 
-    auto* mode = parameters.getParameter (ParameterSet::modeId);
+    if (pending >= 0)
+        return pending;
 
-    if (mode == nullptr)
-        return false;
-
-    const auto normalised = mode->getValue();
-    return normalised > 0.0f && normalised < 1.0f;
+    const auto numModes = ParameterSet::modeChoices().size();
+    return juce::jlimit (0, numModes - 1, (int) realValueOf (parameters, ParameterSet::modeId));
 }
 
-juce::int64 HidControlThread::now() const
+int HidControlThread::currentDeviceValue (int controlNumber) const
 {
-    return options.wallClock();
+    const auto pending = echoFilter.pendingValue (controlNumber, appliedChanges->load());
+
+    if (pending >= 0)
+        return pending;
+
+    const auto& id = ControlMap::controlIdList()[controlNumber];
+    return ControlMap::toDeviceValue (id, realValueOf (parameters, id), parameters);
 }

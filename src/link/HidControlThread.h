@@ -2,8 +2,8 @@
 
 #include "ControlCommand.h"
 #include "ControlMap.h"
+#include "EchoFilter.h"
 #include "HidDevice.h"
-#include "ReceivedReport.h"
 
 #include <atomic>
 #include <deque>
@@ -49,7 +49,10 @@ public:
     /** Queues the real value of one parameter, or of the mode, for the unit. */
     void sendParameter (const juce::String& id, float value, int delayMs);
 
-    /** Queues the mode and every control value, 22 ms apart; in Stereo only the left channel. */
+    /** Queues the mode and every control value, 22 ms apart; in Stereo only the left
+        channel. Each value is read when it is written, so a change made on the unit
+        meanwhile is kept.
+    */
     void sendAllParameters();
 
     void queueCommand (const ControlCommand& command);
@@ -69,6 +72,11 @@ public:
     /** "Vostrel_TQ9 " and the open unit's serial; empty while none is open. */
     juce::String getDeviceName() const;
 
+    /** The unit last asked for with queueConnect, open or not (yet); empty after
+        queueDisconnect. This is the unit the device box shows.
+    */
+    juce::String getChosenDeviceName() const;
+
     bool isConnected() const;
 
     FirmwareVersion getFirmwareVersion() const;
@@ -86,13 +94,13 @@ public:
     //==============================================================================
     static constexpr int bulkSendDelayMs = 22;
     /** How long a change reported by the unit is remembered to recognise its echo. */
-    static constexpr juce::int64 echoMemoryMs = 2000;
+    static constexpr juce::int64 echoMemoryMs = EchoFilter::echoMemoryMs;
     static constexpr int reportSize = HidDevice::reportSize;
 
     /** While false, sendParameter queues nothing. */
     std::atomic<bool> sendingEnabled { true };
 
-    /** Guards the command queue and currentSerial. */
+    /** Guards the command queue, currentSerial and the chosen device name. */
     juce::CriticalSection queueLock;
     /** The serial number of the open unit; empty while none is open. */
     juce::String currentSerial;
@@ -101,15 +109,20 @@ private:
     void connectToDevice (const juce::String& deviceName);
     void closeDevice();
     void requestState();
+    void sendCurrentValue (const ControlCommand& command);
     void sendWithEchoSuppression (const ControlCommand& command);
     void handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue);
     /** Posts the change to the parameter; false when it would change nothing, so no echo will follow. */
     bool applyControlChange (int controlNumber, int deviceValue);
-    void postModeChange (int mode);
+    /** Posts the mode change; false when the mode is already that one. */
+    bool applyModeChange (int mode);
+    /** Posts a parameter change, numbered so that pending values expire once it is applied. */
+    void postChange (juce::RangedAudioParameter& parameter, float normalisedValue);
     void postStateSnapshot();
     static void applyStateSnapshot (juce::AudioProcessorValueTreeState& parameters, const HidDevice::Report& snapshot);
-    bool isStereo() const;
-    juce::int64 now() const;
+    /** The mode the unit's reports are read in: the last one posted, or the parameter's. */
+    int currentMode() const;
+    int currentDeviceValue (int controlNumber) const;
 
     //==============================================================================
     const Options options;
@@ -117,6 +130,7 @@ private:
     juce::CriticalSection deviceListLock;
     std::vector<DeviceInfo> deviceList;
     std::deque<ControlCommand> commandQueue;
+    juce::String chosenDeviceName;
     HidDevice device;
     juce::AudioProcessorValueTreeState& parameters;
 
@@ -125,20 +139,15 @@ private:
     HidDevice::Report stateSnapshot {};
     /** Whether stateSnapshot holds the open unit's answer, so a restore never applies stale or empty data. */
     bool hasStateSnapshot = false;
-    std::vector<ReceivedReport> recentReports;
 
-    /** Per channel control, the device value of the last change posted to the
-        message thread whose echo has not come back yet; -1 when none is pending.
-        Reports are compared with this rather than with the parameter, which the
-        posted changes may not have reached yet.
-    */
-    std::array<int, ControlMap::numChannelControls> pendingDeviceValues;
+    EchoFilter echoFilter;
+    /** The number of the last change posted to the message thread. */
+    juce::uint64 postedChanges = 0;
+    /** The number of the last posted change the message thread has applied. */
+    std::shared_ptr<std::atomic<juce::uint64>> appliedChanges = std::make_shared<std::atomic<juce::uint64>> (0);
 
-    /** Likewise the mode last posted from a mode button on the unit, -1 when none is pending. */
-    int pendingMode = -1;
-
-    /** Cleared on destruction, so calls posted earlier to the message thread do nothing. */
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    /** Goes first on destruction, so calls posted earlier to the message thread do nothing. */
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HidControlThread)
 };

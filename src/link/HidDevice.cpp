@@ -24,10 +24,23 @@ HidDevice::~HidDevice()
     closeDevice();
 }
 
+juce::CriticalSection& HidDevice::libraryLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+void HidDevice::initialiseLibrary()
+{
+    const juce::ScopedLock ll (libraryLock());
+    hid_init();
+}
+
 //==============================================================================
 std::vector<DeviceInfo> HidDevice::enumerate() const
 {
     std::vector<DeviceInfo> result;
+    const juce::ScopedLock ll (libraryLock());
     auto* list = hid_enumerate (vendorId, 0);
 
     for (auto* entry = list; entry != nullptr; entry = entry->next)
@@ -61,6 +74,7 @@ bool HidDevice::openDevice (juce::uint16 vendorIdToOpen, juce::uint16 productId,
 {
     const juce::ScopedLock sl (deviceLock);
     jassert (handle == nullptr);
+    const juce::ScopedLock ll (libraryLock());
     handle = hid_open (vendorIdToOpen, productId, serial.toWideCharPointer());
     return handle != nullptr;
 }
@@ -71,6 +85,7 @@ void HidDevice::closeDevice()
 
     if (handle != nullptr)
     {
+        const juce::ScopedLock ll (libraryLock());
         hid_close (handle);
         handle = nullptr;
     }
@@ -93,6 +108,7 @@ juce::String HidDevice::getSerialNumber() const
         return {};
 
     std::array<wchar_t, serialBufferLength> serial {};
+    const juce::ScopedLock ll (libraryLock());
 
     if (hid_get_serial_number_string (handle, serial.data(), serial.size()) != 0)
         return {};
@@ -154,6 +170,7 @@ void HidDevice::writeReport (juce::uint8 control, juce::uint8 value)
     if (target != nullptr)
     {
         const std::array<juce::uint8, 3> report { outputReportId, control, value };
+        const juce::ScopedLock ll (libraryLock());
         hid_write (target, report.data(), report.size());
     }
 }

@@ -59,6 +59,9 @@ public:
     explicit HidDevice (juce::uint16 vendorId = defaultVendorId);
     ~HidDevice();
 
+    /** Initialises the HID library; safe to call more than once. */
+    static void initialiseLibrary();
+
     //==============================================================================
     /** The present units with this vendor id, any product id; empty when enumeration fails. */
     std::vector<DeviceInfo> enumerate() const;
@@ -86,7 +89,9 @@ public:
     */
     ReadResult readReport (Report& buffer, int timeoutMs);
 
-    /** Writes [2, control, value]; a failure is ignored. */
+    /** Writes [2, control, value]; a failure is ignored. Only the thread that
+        opened the unit writes to it and closes it.
+    */
     void writeReport (juce::uint8 control, juce::uint8 value);
 
     /** Reads until an answer report of at least minimumCount bytes arrives or
@@ -105,6 +110,13 @@ public:
     const juce::String productName { "Vostrel_TQ9" };
 
 private:
+    /** The HID library keeps process-wide state that enumerating, opening and
+        closing replace without a lock of their own, so every call into it but
+        a read on an open unit is made under this one lock, whichever thread
+        and whichever link makes it. Never held while waiting for a report.
+    */
+    static juce::CriticalSection& libraryLock();
+
     hid_device_* handle = nullptr;
     juce::CriticalSection deviceLock;
     juce::CriticalSection versionLock;

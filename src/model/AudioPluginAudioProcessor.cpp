@@ -1,9 +1,10 @@
 #include "AudioPluginAudioProcessor.h"
 #include "AudioPluginAudioProcessorEditor.h"
 
+#include "ParameterGesture.h"
 #include "SafeXmlParser.h"
-#include "ThreadStopping.h"
 #include "StateSanitiser.h"
+#include "ThreadStopping.h"
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor()
     : AudioPluginAudioProcessor (HidControlThread::Options {})
@@ -48,7 +49,7 @@ void AudioPluginAudioProcessor::addInitialDeviceNode()
     device.setProperty (deviceNameProperty, noDeviceName, nullptr);
     device.setProperty (autoConnectProperty, autoConnect ? "on" : "off", nullptr);
     state.appendChild (device, nullptr);
-    parameters.replaceState (state);
+    StateReplacement::replace (parameters, state);
 }
 
 //==============================================================================
@@ -154,7 +155,7 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
     {
         auto state = juce::ValueTree::fromXml (*xml);
         StateSanitiser::makeSafe (state, parameters);
-        parameters.replaceState (state);
+        StateReplacement::replace (parameters, state);
     }
 
     const auto device = parameters.copyState().getChildWithName (deviceNodeType);
@@ -172,38 +173,104 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
 //==============================================================================
 void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterId, float newValue)
 {
+    if (stateReplacementDepth > 0)
+    {
+        const auto index = ParameterSet::allIds().indexOf (parameterId);
+
+        if (index >= 0)
+            replacedParameters[(size_t) index] = true;
+
+        return;
+    }
+
+    // A user's mode change: the unit's right channel starts from the left.
     if (parameterId == ParameterSet::modeId)
         copyLeftToRight();
 
-    const auto mode = parameters.getParameter (ParameterSet::modeId)->getValue();
-    const auto isStereo = mode > 0.0f && mode < 1.0f;
-
     // In Stereo the unit follows the left channel alone.
-    if (isStereo && ! ControlMap::isModeId (parameterId) && ! parameterId.contains ("left"))
+    if (isStereo (parameters.getParameter (ParameterSet::modeId)->getValue())
+        && ! ControlMap::isModeId (parameterId) && ! parameterId.contains ("left"))
         return;
 
     controlThread.sendParameter (parameterId, newValue, 0);
 }
 
+void AudioPluginAudioProcessor::stateReplacementStarted()
+{
+    if (stateReplacementDepth++ == 0)
+        replacedParameters.fill (false);
+}
+
+void AudioPluginAudioProcessor::stateReplacementFinished()
+{
+    if (--stateReplacementDepth == 0)
+        sendReplacedValues();
+}
+
+void AudioPluginAudioProcessor::sendReplacedValues()
+{
+    // The mode first, so that the unit takes the channel values in the new mode;
+    // in Stereo its right channel follows the left. In a new mode every value
+    // goes, since what the unit's right channel held in Stereo is not known.
+    // Like every other send of many values, they are paced for the unit.
+    const auto& ids = ParameterSet::allIds();
+    const auto modeChanged = replacedParameters[(size_t) ids.indexOf (ParameterSet::modeId)];
+    const auto stereo = isStereo (parameters.getParameter (ParameterSet::modeId)->getValue());
+
+    if (modeChanged)
+        controlThread.sendParameter (ParameterSet::modeId, parameters.getRawParameterValue (ParameterSet::modeId)->load(),
+                                     HidControlThread::bulkSendDelayMs);
+
+    const auto& controlIds = ControlMap::controlIdList();
+
+    for (int control = 0; control < ControlMap::numChannelControls; ++control)
+    {
+        const auto& id = controlIds[control];
+
+        if (! (modeChanged || replacedParameters[(size_t) ids.indexOf (id)])
+            || (stereo && control >= ControlMap::numChannelControls / 2))
+            continue;
+
+        controlThread.sendParameter (id, parameters.getRawParameterValue (id)->load(), HidControlThread::bulkSendDelayMs);
+    }
+
+    replacedParameters.fill (false);
+}
+
+bool AudioPluginAudioProcessor::isStereo (float normalisedMode)
+{
+    return normalisedMode > 0.0f && normalisedMode < 1.0f;
+}
+
 void AudioPluginAudioProcessor::copyLeftToRight()
 {
     const auto& ids = ControlMap::controlIdList();
+    std::array<float, ParameterSet::numChannelControls> leftValues {};
 
     for (int i = 0; i < ParameterSet::numChannelControls; ++i)
+        leftValues[(size_t) i] = parameters.getParameter (ids[i])->getValue();
+
+    juce::MessageManager::callAsync ([this, leftValues, token = std::weak_ptr<bool> (alive)]
     {
-        const auto leftValue = parameters.getParameter (ids[i])->getValue();
-        auto* right = parameters.getParameter (ids[i + ParameterSet::numChannelControls]);
+        if (token.expired())
+            return;
 
-        juce::MessageManager::callAsync ([right, leftValue, token = std::weak_ptr<bool> (alive)]
+        const auto& rightIds = ControlMap::controlIdList();
+        const auto stereo = isStereo (parameters.getParameter (ParameterSet::modeId)->getValue());
+
+        for (int i = 0; i < ParameterSet::numChannelControls; ++i)
         {
-            if (token.expired())
-                return;
+            const auto& id = rightIds[i + ParameterSet::numChannelControls];
+            auto* right = parameters.getParameter (id);
 
-            right->beginChangeGesture();
-            right->setValueNotifyingHost (leftValue);
-            right->endChangeGesture();
-        });
-    }
+            if (right->getValue() != leftValues[(size_t) i])
+                ParameterGesture::make (*right, leftValues[(size_t) i]);
+            // Out of Stereo the unit's right channel is written whole: what it
+            // held in Stereo, where it follows the left, is not known here.
+            else if (! stereo)
+                controlThread.sendParameter (id, parameters.getRawParameterValue (id)->load(), 0);
+        }
+    });
 }
 
 //==============================================================================

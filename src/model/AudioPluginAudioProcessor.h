@@ -3,6 +3,7 @@
 #include "DeviceNotifier.h"
 #include "HidControlThread.h"
 #include "ParameterSet.h"
+#include "StateReplacement.h"
 
 //==============================================================================
 /**
@@ -11,7 +12,8 @@
     program opens no audio device.
 */
 class AudioPluginAudioProcessor : public juce::AudioProcessor,
-                                  public juce::AudioProcessorValueTreeState::Listener
+                                  public juce::AudioProcessorValueTreeState::Listener,
+                                  public StateReplacement::Target
 {
 public:
     AudioPluginAudioProcessor();
@@ -51,6 +53,9 @@ public:
 
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
+    void stateReplacementStarted() override;
+    void stateReplacementFinished() override;
+
     //==============================================================================
     static constexpr const char* stateType = "Lyrasene";
     static constexpr const char* deviceNodeType = "DEVICE";
@@ -71,6 +76,13 @@ public:
 private:
     void addInitialDeviceNode();
     void copyLeftToRight();
+    void sendReplacedValues();
+    static bool isStereo (float normalisedMode);
+
+    /** While a whole state is being installed, the parameters it changed; they
+        are sent together once it is in. */
+    int stateReplacementDepth = 0;
+    std::array<bool, ParameterSet::numParameters> replacedParameters {};
 
     /** Lets calls posted to the message thread notice that the processor is gone. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

@@ -2,6 +2,7 @@
 
 #include "AudioPluginAudioProcessor.h"
 #include "SafeXmlParser.h"
+#include "StateReplacement.h"
 #include "StateSanitiser.h"
 
 #include <filesystem>
@@ -204,7 +205,7 @@ void PresetManager::loadPreset (const juce::String& name, const juce::String& ch
     logger->logMessage ("loadPreset XmlDocument after getStereoValueTree");
 
     StateSanitiser::makeSafe (state, *parameters);
-    parameters->replaceState (state);
+    StateReplacement::replace (*parameters, state);
     logger->logMessage ("loadPreset XmlDocument after replaceState");
 
     currentPresetName = name;

@@ -9,6 +9,7 @@ LyrasenePluginHolder::LyrasenePluginHolder (PropertySet* settingsToUse, bool tak
     : settings (settingsToUse, takeOwnershipOfSettings)
 {
     createPlugin();
+    reloadPluginState();
 }
 
 LyrasenePluginHolder::~LyrasenePluginHolder()
@@ -38,6 +39,17 @@ void LyrasenePluginHolder::savePluginState()
     MemoryBlock data;
     processor->getStateInformation (data);
     settings->setValue (filterStateKey, data.toBase64Encoding());
+}
+
+void LyrasenePluginHolder::reloadPluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+
+    MemoryBlock data;
+
+    if (data.fromBase64Encoding (settings->getValue (filterStateKey)) && data.getSize() > 0)
+        processor->setStateInformation (data.getData(), (int) data.getSize());
 }
 
 } // namespace juce

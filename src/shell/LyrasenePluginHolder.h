@@ -7,9 +7,10 @@ namespace juce
 
 //==============================================================================
 /**
-    Creates and owns the program's processor. It opens no audio or MIDI
-    device and never reads the saved state back: the processor always starts
-    from its defaults.
+    Creates and owns the program's processor and carries its state from one
+    session to the next: stored in the settings on quitting, given back to
+    the processor as soon as it is created, before any editor shows it. It
+    opens no audio or MIDI device.
 */
 class LyrasenePluginHolder
 {
@@ -24,6 +25,11 @@ public:
 
     /** Stores the processor's state in the settings as base-64 text. */
     void savePluginState();
+
+    /** Gives the state stored in the settings back to the processor. Text that
+        is not base-64 is ignored; the processor deals with anything else.
+    */
+    void reloadPluginState();
 
     OptionalScopedPointer<PropertySet> settings;
     std::unique_ptr<AudioProcessor> processor;

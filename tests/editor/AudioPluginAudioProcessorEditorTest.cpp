@@ -216,7 +216,7 @@ TEST_F (EditorTest, deviceBoxConnectsAndDisconnects)
     ASSERT_GT (queued.size(), 18u);
     EXPECT_EQ (queued[0].kind, CommandKind::connect);
     EXPECT_EQ (queued[0].text, unitName);
-    EXPECT_EQ (countOf (queued, CommandKind::setControl), (int) queued.size() - 1);
+    EXPECT_EQ (countOf (queued, CommandKind::sendCurrentValue), (int) queued.size() - 1);
 
     // Chosen but not open yet: the box's text is darker until the unit is open.
     e.timerCallback();

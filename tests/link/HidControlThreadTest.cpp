@@ -103,25 +103,22 @@ TEST_F (HidControlThreadTest, whatGetsQueuedForParameters)
 {
     auto& thread = steppedLink();
 
+    // A send of everything reads the values when it writes them, and only
+    // then knows whether the mode leaves out the right channel (see the wire
+    // in connectionSequenceOnTheWireInEachMode): the mode, then every control.
     setMode (Mode::stereo);
     thread.sendAllParameters();
     auto queued = thread.getQueuedCommands();
-    ASSERT_EQ (queued.size(), 18u);
-    EXPECT_EQ (queued.front().control, ControlMap::stereoButton);
+    ASSERT_EQ (queued.size(), 35u);
+    EXPECT_EQ (queued.front().control, ControlMap::dualMonoButton);
 
-    for (size_t i = 1; i < queued.size(); ++i)
+    for (size_t i = 0; i < queued.size(); ++i)
     {
-        EXPECT_EQ (queued[i].control, (int) i - 1);
+        EXPECT_EQ (queued[i].kind, CommandKind::sendCurrentValue);
+        EXPECT_EQ (queued[i].control, i == 0 ? ControlMap::dualMonoButton : (int) i - 1);
         EXPECT_EQ (queued[i].delayMs, 22);
     }
 
-    drain();
-    setMode (Mode::dualMono);
-    thread.sendAllParameters();
-    queued = thread.getQueuedCommands();
-    ASSERT_EQ (queued.size(), 35u);
-    EXPECT_EQ (queued.front().control, ControlMap::dualMonoButton);
-    EXPECT_EQ (queued.back().control, 33);
     drain();
 
     thread.sendParameter ("mode", 2.0f, 0);
@@ -357,13 +354,16 @@ TEST_F (HidControlThreadTest, modeButtonsOnTheUnitSelectTheMode)
     pollAll();
     EXPECT_EQ (realValue ("mode"), 2.0f);
 
-    // A release changes nothing but is still remembered.
+    // A release, or a press of the button already on, changes nothing; it
+    // brings no echo, so it is not remembered and swallows no later command.
     frontPanel (34, 0);
+    frontPanel (36, 40);
     pollAll();
     EXPECT_EQ (realValue ("mode"), 2.0f);
     thread.queueCommand ({ CommandKind::setControl, 34, 0.0f, 0, {} });
+    thread.sendParameter ("mode", 2.0f, 0);
     drain();
-    EXPECT_TRUE (written().empty());
+    EXPECT_EQ (written(), (std::vector<Bytes> { report ({ 2, 34, 0 }), report ({ 2, 36, 40 }) }));
 }
 
 TEST_F (HidControlThreadTest, aReportOfTheCurrentValuePostsNothing)

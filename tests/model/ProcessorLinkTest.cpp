@@ -94,12 +94,9 @@ TEST_F (ProcessorLinkTest, inDualMonoAndMidSideTheRightChannelIsSent)
     }
 }
 
-TEST_F (ProcessorLinkTest, aModeChangeIsSentAtOnceThenTheChangedRightCopies)
+TEST_F (ProcessorLinkTest, aModeChangeOutOfStereoIsSentAtOnceThenTheWholeCopiedRightChannel)
 {
     make();
-    // The parameter tree tells its listeners about the first change of a
-    // parameter even when the value stays: one round through Stereo copies
-    // every right value once.
     set (ParameterSet::modeId, (float) ParameterSet::Mode::midSide);
     set (ParameterSet::modeId, (float) ParameterSet::Mode::stereo);
     MessagePump::flush();
@@ -113,11 +110,13 @@ TEST_F (ProcessorLinkTest, aModeChangeIsSentAtOnceThenTheChangedRightCopies)
     set (ParameterSet::modeId, (float) ParameterSet::Mode::dualMono);
     EXPECT_EQ (controlsOf (queued()), std::vector<int> { ControlMap::dualMonoButton });
 
+    // What the unit's right channel held in Stereo is not known, so all of it
+    // goes, changed by the copy or not, in control order.
     MessagePump::flush();
-    EXPECT_EQ (controlsOf (queued()), (std::vector<int> { ControlMap::dualMonoButton,
-                                                          ControlMap::getControlNumber ("lo_right"),
-                                                          ControlMap::getControlNumber ("gain_lo_right"),
-                                                          ControlMap::getControlNumber ("ins_button_right") }));
+    std::vector<int> expected { ControlMap::dualMonoButton };
+    for (int c = ControlMap::numChannelControls / 2; c < ControlMap::numChannelControls; ++c)
+        expected.push_back (c);
+    EXPECT_EQ (controlsOf (queued()), expected);
 
     for (auto& prefix : { "gain_lo", "lo", "ins_button" })
         EXPECT_EQ (processor->parameters.getParameter (ParameterSet::channelId (prefix, ParameterSet::Side::right))->getValue(),
@@ -165,12 +164,15 @@ TEST_F (ProcessorLinkTest, loadingAStateWithAutoConnectOnReconnectsAndSendsEvery
     ASSERT_NE (connect, commands.end());
     commands.erase (commands.begin(), connect);
     EXPECT_EQ (commands[0].text, juce::String ("Vostrel_TQ9 ") + serial);
-    // Then the mode and the left channel (Stereo), each 22 ms apart.
-    ASSERT_EQ (commands.size(), 1u + 1u + 17u);
-    EXPECT_EQ (commands[1].control, ControlMap::stereoButton);
+    // Then the mode and every control, each 22 ms apart (in Stereo the right
+    // channel is left out when its turn comes).
+    ASSERT_EQ (commands.size(), 1u + 1u + 34u);
 
     for (size_t i = 1; i < commands.size(); ++i)
+    {
+        EXPECT_EQ (commands[i].kind, CommandKind::sendCurrentValue);
         EXPECT_EQ (commands[i].delayMs, HidControlThread::bulkSendDelayMs);
+    }
 
     drain();
     EXPECT_TRUE (processor->controlThread.isConnected());
