@@ -1,6 +1,8 @@
 #include "GestureCounter.h"
 #include "LinkTestFixture.h"
 
+#include <thread>
+
 namespace
 {
     using Mode = ParameterSet::Mode;
@@ -648,14 +650,15 @@ TEST_F (HidControlThreadTest, unplugWhileOpenThenDisconnectAndDestroy)
     frontPanel (4, 22);
     EXPECT_TRUE (pumpUntil ([this] { return realValue ("gain_mid_left") == 1.0f; }));
 
+    // Pulled out, the unit's reads keep failing and the link gives its handle up.
     bus.unplug (serial);
     thread.sendParameter ("gain_lo_left", 1.0f, 0);
-    ASSERT_TRUE (waitUntilIdle());
-    EXPECT_TRUE (thread.isConnected()) << "only a disconnect closes the link";
+    EXPECT_TRUE (pumpUntil ([&thread] { return ! thread.isConnected(); }));
+    EXPECT_EQ (thread.getDeviceName(), "");
+    EXPECT_EQ (bus.getNumOpenHandles(), 0);
 
-    // Plugged back in, the old handle stays dead until the link reconnects.
+    // Plugged back in, it is connected again on request.
     bus.plug (serial);
-    thread.queueDisconnect();
     thread.refreshDeviceList();
     thread.queueConnect (nameOf (serial));
     ASSERT_TRUE (waitUntilIdle());
@@ -665,4 +668,36 @@ TEST_F (HidControlThreadTest, unplugWhileOpenThenDisconnectAndDestroy)
     // Destroying the link with the unit open closes it.
     link.reset();
     EXPECT_EQ (bus.getNumOpenHandles(), 0);
+}
+
+TEST_F (HidControlThreadTest, theHidLibraryIsEnteredByOneThreadAtATime)
+{
+    // The library's process-wide state is replaced by enumerating and opening
+    // alike: the device box enumerates on the message thread while the control
+    // thread opens and closes. The thread sanitizer reports any overlap.
+    auto& thread = startLink();
+    std::atomic<bool> done { false };
+
+    std::thread watcher ([&]
+    {
+        while (! done)
+        {
+            thread.refreshDeviceList();
+            thread.getDeviceNames();
+        }
+    });
+
+    thread.refreshDeviceList();
+
+    for (int i = 0; i < 50; ++i)
+    {
+        thread.queueConnect (nameOf (serial));
+        thread.sendParameter ("gain_lo_left", (float) (i % 10), 0);
+        thread.queueDisconnect();
+    }
+
+    EXPECT_TRUE (waitUntilIdle());
+    done = true;
+    watcher.join();
+    EXPECT_FALSE (thread.isConnected());
 }

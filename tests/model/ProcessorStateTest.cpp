@@ -1,5 +1,7 @@
 #include "AudioPluginAudioProcessor.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,18 +55,33 @@ TEST (ProcessorState, roundTripRestoresEveryParameterExactly)
     AudioPluginAudioProcessor source;
     juce::Random random (42);
 
+    // A mode that is not Stereo, where a copy of the left channel would show,
+    // and then channels that differ.
+    auto* mode = source.parameters.getParameter (ParameterSet::modeId);
+    mode->setValueNotifyingHost (0.0f);
+    MessagePump::flush();
+
     for (auto* parameter : source.getParameters())
-        parameter->setValueNotifyingHost (random.nextFloat());
+        if (parameter != mode)
+            parameter->setValueNotifyingHost (random.nextFloat());
 
     source.autoConnect = true;
     juce::MemoryBlock data;
     source.getStateInformation (data);
 
-    AudioPluginAudioProcessor target;
-    target.setStateInformation (data.getData(), (int) data.getSize());
+    // Whatever the mode, saved or current: nothing posted by the load may
+    // change a value afterwards.
+    for (auto targetMode : { 0.0f, 0.5f, 1.0f })
+    {
+        AudioPluginAudioProcessor target;
+        target.parameters.getParameter (ParameterSet::modeId)->setValueNotifyingHost (targetMode);
+        MessagePump::flush();
+        target.setStateInformation (data.getData(), (int) data.getSize());
+        MessagePump::flush();
 
-    EXPECT_EQ (values (target), values (source));
-    EXPECT_TRUE (target.autoConnect);
+        EXPECT_EQ (values (target), values (source)) << targetMode;
+        EXPECT_TRUE (target.autoConnect);
+    }
 }
 
 TEST (ProcessorState, stateDataIsOneLineOfXmlWithItsDeclaration)
