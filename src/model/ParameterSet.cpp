@@ -1,5 +1,9 @@
 #include "ParameterSet.h"
 
+#include <charconv>
+#include <optional>
+#include <string_view>
+
 namespace ParameterSet
 {
     namespace
@@ -25,24 +29,77 @@ namespace ParameterSet
                      noInterval, defaultValue, unitLabel, table, text };
         }
 
-        // A typed value is read as the knob shows it: a number beside "k", or a number too
-        // small to be hertz on a kHz-shown control, is kilohertz. What lies outside the
-        // range is limited to it, and text that is no number gives the default.
+        struct TypedNumber
+        {
+            double value;
+            juce::String unit; // what follows the number, without the spaces between
+        };
+
+        // Whether a number too large or too small for a double is the small kind:
+        // its exponent is negative, or it has no exponent and no whole part.
+        bool isTooSmall (std::string_view number)
+        {
+            const auto exponent = number.find_first_of ("eE");
+
+            if (exponent != std::string_view::npos)
+                return number[exponent + 1] == '-';
+
+            return number.find_first_not_of ('0') == number.find ('.');
+        }
+
+        // The number a text starts with (after spaces and one sign) and the unit after it;
+        // nothing when it starts with no digit or decimal point, so "inf", "nan" and "dB"
+        // are no numbers. The framework's own reading takes "inf" and "nan" for numbers,
+        // and its exponent overflows on a long run of digits.
+        std::optional<TypedNumber> readTypedNumber (const juce::String& text)
+        {
+            const auto utf8 = text.trimStart().toStdString();
+            const auto* first = utf8.data();
+            const auto* const last = first + utf8.size();
+            const auto negative = first != last && *first == '-';
+
+            if (first != last && (*first == '-' || *first == '+'))
+                ++first;
+
+            if (first == last || ! (juce::CharacterFunctions::isDigit (*first) || *first == '.'))
+                return std::nullopt;
+
+            auto magnitude = 0.0;
+            const auto [end, error] = std::from_chars (first, last, magnitude);
+
+            if (error == std::errc::invalid_argument)
+                return std::nullopt;
+
+            if (error == std::errc::result_out_of_range)
+                magnitude = isTooSmall ({ first, (size_t) (end - first) }) ? 0.0 : std::numeric_limits<double>::infinity();
+
+            return TypedNumber { negative ? -magnitude : magnitude,
+                                 juce::String (juce::CharPointer_UTF8 (end), juce::CharPointer_UTF8 (last)).trim() };
+        }
+
+        // A typed value is read as the knob shows it: a number beside "k" is kilohertz,
+        // and on a kHz-shown control so is a bare number too small to be meant as hertz.
+        // What lies outside the range is limited to it, and text that is no number gives
+        // the default.
         std::function<float (const juce::String&)> typedValue (const ChannelControl& control)
         {
             return [&control] (const juce::String& text)
             {
-                auto value = text.getFloatValue();
+                // Below this a bare number on a kHz-shown knob is kilohertz.
+                constexpr auto lowestBareHertz = 1000.0;
+                const auto number = readTypedNumber (text);
 
-                if (std::isnan (value))
+                if (! number.has_value())
                     return control.defaultValue;
 
-                if (control.kind == ControlKind::frequency
-                    && (text.containsIgnoreCase ("k")
-                        || (control.valueText == ValueText::kilohertz && std::abs (value) < control.start)))
-                    value *= 1000.0f;
+                const auto kilohertz = number->unit.startsWithIgnoreCase ("k")
+                                       || (number->unit.isEmpty() && control.valueText == ValueText::kilohertz
+                                           && std::abs (number->value) < lowestBareHertz);
 
-                return juce::jlimit (control.start, control.end, value);
+                const auto value = control.kind == ControlKind::frequency && kilohertz ? number->value * 1000.0
+                                                                                       : number->value;
+
+                return (float) juce::jlimit ((double) control.start, (double) control.end, value);
             };
         }
 
