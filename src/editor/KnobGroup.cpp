@@ -76,7 +76,7 @@ void KnobGroup::attachAll (const juce::String& channelName)
 {
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        const auto id = juce::String (specs()[i].prefix) + "_" + channelName;
+        const auto id = ParameterSet::channelId (specs()[i].prefix, channelName);
 
         // Without the parameter there is nothing to link; the knob keeps its value.
         if (parameters->getParameter (id) == nullptr)

@@ -174,7 +174,12 @@ namespace ParameterSet
 
     juce::String channelId (juce::StringRef prefix, Side side)
     {
-        return juce::String (prefix) + "_" + sideName (side);
+        return channelId (prefix, sideName (side));
+    }
+
+    juce::String channelId (juce::StringRef prefix, juce::StringRef channelName)
+    {
+        return juce::String (prefix) + "_" + channelName;
     }
 
     const juce::StringArray& modeChoices()

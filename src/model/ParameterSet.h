@@ -65,6 +65,11 @@ namespace ParameterSet
     /** A channel parameter id: prefix, "_", side. */
     juce::String channelId (juce::StringRef prefix, Side side);
 
+    /** The same for a channel named by its text; a name other than "left" or
+        "right" gives an id that no parameter has.
+    */
+    juce::String channelId (juce::StringRef prefix, juce::StringRef channelName);
+
     inline constexpr const char* modeId = "mode";
     inline constexpr const char* modeName = "Mode";
 

@@ -11,11 +11,6 @@ namespace
     const juce::Identifier idProperty ("id");
     const juce::Identifier valueProperty ("value");
 
-    juce::String stateIdOf (const char* baseId, const juce::String& channel)
-    {
-        return juce::String (baseId) + "_" + channel;
-    }
-
     // Only a plain file is read: a named pipe would block the open and a
     // device would never end.
     bool isRegularFile (const juce::File& file)
@@ -251,7 +246,7 @@ ChannelValues PresetManager::getChannelValues (const juce::String& channel) cons
 
     for (size_t i = 0; i < ChannelValues::presetOrder.size(); ++i)
     {
-        const auto child = state.getChildWithProperty (idProperty, stateIdOf (ChannelValues::presetOrder[i], channel));
+        const auto child = state.getChildWithProperty (idProperty, ParameterSet::channelId (ChannelValues::presetOrder[i], channel));
         values.texts[i] = child.getProperty (valueProperty).toString();
     }
 
@@ -281,7 +276,7 @@ juce::ValueTree PresetManager::getStereoValueTree (const juce::ValueTree& preset
     for (const auto* baseId : ChannelValues::presetOrder)
     {
         const auto text = preset.getChildWithProperty (idProperty, juce::String (baseId)).getProperty (valueProperty).toString();
-        auto target = state.getChildWithProperty (idProperty, stateIdOf (baseId, channel));
+        auto target = state.getChildWithProperty (idProperty, ParameterSet::channelId (baseId, channel));
 
         if (target.isValid())
             target.setProperty (valueProperty, text, nullptr);
