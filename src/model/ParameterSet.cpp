@@ -1,5 +1,6 @@
 #include "ParameterSet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -10,23 +11,23 @@ namespace ParameterSet
     {
         constexpr float noInterval = 0.0f;
 
-        ChannelControl toggle (const char* prefix, const char* name, bool defaultOn)
+        ChannelControl toggle (const char* prefix, const char* name, bool defaultOn, Positions positions)
         {
             return { prefix, name, ControlKind::toggle, 0.0f, 1.0f, 1.0f, defaultOn ? 1.0f : 0.0f,
-                     "", nullptr, ValueText::frameworkDefault };
+                     "", nullptr, ValueText::frameworkDefault, positions };
         }
 
-        ChannelControl gain (const char* prefix, const char* name, float limit, float interval)
+        ChannelControl gain (const char* prefix, const char* name, float limit, float interval, Positions positions)
         {
             return { prefix, name, ControlKind::gain, -limit, limit, interval, 0.0f,
-                     "", nullptr, ValueText::frameworkDefault };
+                     "", nullptr, ValueText::frameworkDefault, positions };
         }
 
         ChannelControl frequency (const char* prefix, const char* name, const FrequencyTable& (*table)(),
-                                  float defaultValue, const char* unitLabel, ValueText text)
+                                  float defaultValue, const char* unitLabel, ValueText text, Positions positions)
         {
             return { prefix, name, ControlKind::frequency, (float) table().first(), (float) table().last(),
-                     noInterval, defaultValue, unitLabel, table, text };
+                     noInterval, defaultValue, unitLabel, table, text, positions };
         }
 
         struct TypedNumber
@@ -137,23 +138,24 @@ namespace ParameterSet
     const std::array<ChannelControl, numChannelControls>& channelControls()
     {
         static const std::array<ChannelControl, numChannelControls> controls {
-            toggle ("in_button", "In", true),
-            gain ("gain_input", "Input Gain", 20.0f, 1.0f),
-            frequency ("lo", "Low Freq", lowFreqTable, 100.0f, "Hz", ValueText::hertz),
-            frequency ("mid", "Mid Freq", midFreqTable, 1500.0f, "Hz", ValueText::hertz),
-            frequency ("hi", "Hi Freq", highFreqTable, 12000.0f, "kHz", ValueText::kilohertz),
-            gain ("gain_lo", "Low Gain", 10.0f, 0.5f),
-            gain ("gain_mid", "Mid Gain", 10.0f, 0.5f),
-            gain ("gain_hi", "Hi Gain", 10.0f, 0.5f),
-            toggle ("lo_switch", "Low In", true),
-            toggle ("mid_switch", "Mid In", true),
-            toggle ("hi_switch", "Hi In", true),
-            frequency ("hi_cut", "HiCut Freq", highCutTable, 40000.0f, "Hz", ValueText::kilohertz),
-            frequency ("lo_cut", "LoCut Freq", lowCutTable, 18.0f, "Hz", ValueText::hertz),
-            toggle ("hi_cut_switch", "HiCut In", false),
-            toggle ("lo_cut_switch", "LoCut In", false),
-            toggle ("ins_button", "Insert In", false),
-            gain ("gain_output", "Output Gain", 20.0f, 1.0f),
+            // Positions: the unit's number, the place in a preset file, the place among the knobs.
+            toggle ("in_button", "In", true, { 10, 10 }),
+            gain ("gain_input", "Input Gain", 20.0f, 1.0f, { 6, 1, 6 }),
+            frequency ("lo", "Low Freq", lowFreqTable, 100.0f, "Hz", ValueText::hertz, { 0, 8, 0 }),
+            frequency ("mid", "Mid Freq", midFreqTable, 1500.0f, "Hz", ValueText::hertz, { 1, 9, 1 }),
+            frequency ("hi", "Hi Freq", highFreqTable, 12000.0f, "kHz", ValueText::kilohertz, { 2, 6, 2 }),
+            gain ("gain_lo", "Low Gain", 10.0f, 0.5f, { 3, 2, 3 }),
+            gain ("gain_mid", "Mid Gain", 10.0f, 0.5f, { 4, 3, 4 }),
+            gain ("gain_hi", "Hi Gain", 10.0f, 0.5f, { 5, 0, 5 }),
+            toggle ("lo_switch", "Low In", true, { 12, 12 }),
+            toggle ("mid_switch", "Mid In", true, { 13, 13 }),
+            toggle ("hi_switch", "Hi In", true, { 14, 14 }),
+            frequency ("hi_cut", "HiCut Freq", highCutTable, 40000.0f, "Hz", ValueText::kilohertz, { 9, 5, 9 }),
+            frequency ("lo_cut", "LoCut Freq", lowCutTable, 18.0f, "Hz", ValueText::hertz, { 8, 7, 8 }),
+            toggle ("hi_cut_switch", "HiCut In", false, { 16, 16 }),
+            toggle ("lo_cut_switch", "LoCut In", false, { 15, 15 }),
+            toggle ("ins_button", "Insert In", false, { 11, 11 }),
+            gain ("gain_output", "Output Gain", 20.0f, 1.0f, { 7, 4, 7 }),
         };
         return controls;
     }
@@ -165,6 +167,29 @@ namespace ParameterSet
                 return &control;
 
         return nullptr;
+    }
+
+    std::vector<const char*> prefixesBy (int Positions::* position)
+    {
+        std::vector<const ChannelControl*> placed;
+
+        for (auto& control : channelControls())
+            if (control.positions.*position != noPosition)
+                placed.push_back (&control);
+
+        std::sort (placed.begin(), placed.end(), [position] (auto* a, auto* b)
+                   { return a->positions.*position < b->positions.*position; });
+
+        std::vector<const char*> prefixes;
+
+        for (auto* control : placed)
+        {
+            // Each order counts from 0 without gaps or repeats.
+            jassert (control->positions.*position == (int) prefixes.size());
+            prefixes.push_back (control->prefix);
+        }
+
+        return prefixes;
     }
 
     const char* sideName (Side side)
