@@ -1,6 +1,7 @@
 #include "ChannelPanel.h"
 
 #include "BinaryData.h"
+#include "ParameterSet.h"
 
 ChannelPanel::ChannelPanel (juce::AudioProcessorValueTreeState& parameterTree, const juce::String& channel,
                             const juce::File& presetFolder, const juce::File& logFolder)
@@ -202,7 +203,7 @@ void ChannelPanel::attachAll()
 
     for (size_t i = 0; i < toggles.size(); ++i)
     {
-        const auto id = toggles[i]->getName() + "_" + channelName;
+        const auto id = ParameterSet::channelId (toggles[i]->getName(), channelName);
 
         // Without the parameter there is nothing to link; the button keeps its state.
         if (parameters->getParameter (id) == nullptr)
@@ -230,11 +231,11 @@ void ChannelPanel::sendChannel()
     for (int i = 0; i < KnobGroup::numKnobs; ++i)
     {
         auto& knob = knobs.getKnob (i);
-        controlThread->sendParameter (knob.getName() + "_" + channelName, (float) knob.getValue(), delay);
+        controlThread->sendParameter (ParameterSet::channelId (knob.getName(), channelName), (float) knob.getValue(), delay);
     }
 
     for (auto* button : toggles)
-        controlThread->sendParameter (button->getName() + "_" + channelName,
+        controlThread->sendParameter (ParameterSet::channelId (button->getName(), channelName),
                                       button->getToggleState() ? 1.0f : 0.0f, delay);
 }
 

@@ -6,19 +6,35 @@
 
 const std::array<KnobGroup::KnobSpec, KnobGroup::numKnobs>& KnobGroup::specs()
 {
-    static const std::array<KnobSpec, numKnobs> table {
-        KnobSpec { "lo",          loFreq,    "LO",     Palette::lowBand },
-        KnobSpec { "mid",         midFreq,   "MID",    Palette::midBand },
-        KnobSpec { "hi",          hiFreq,    "HI",     Palette::highBand },
-        KnobSpec { "gain_lo",     loGain,    "",       juce::Colours::white },
-        KnobSpec { "gain_mid",    midGain,   "",       juce::Colours::white },
-        KnobSpec { "gain_hi",     hiGain,    "",       juce::Colours::white },
-        KnobSpec { "gain_input",  inOutGain, "INPUT",  juce::Colours::white },
-        KnobSpec { "gain_output", inOutGain, "OUTPUT", juce::Colours::white },
-        KnobSpec { "lo_cut",      loCutLook, "LO CUT", juce::Colours::white },
-        KnobSpec { "hi_cut",      hiCutLook, "HI CUT", juce::Colours::white }
+    // How each knob looks; where it comes among the knobs is the parameter set's to say.
+    static const KnobSpec appearances[] {
+        { "lo",          loFreq,    "LO",     Palette::lowBand },
+        { "mid",         midFreq,   "MID",    Palette::midBand },
+        { "hi",          hiFreq,    "HI",     Palette::highBand },
+        { "gain_lo",     loGain,    "",       juce::Colours::white },
+        { "gain_mid",    midGain,   "",       juce::Colours::white },
+        { "gain_hi",     hiGain,    "",       juce::Colours::white },
+        { "gain_input",  inOutGain, "INPUT",  juce::Colours::white },
+        { "gain_output", inOutGain, "OUTPUT", juce::Colours::white },
+        { "lo_cut",      loCutLook, "LO CUT", juce::Colours::white },
+        { "hi_cut",      hiCutLook, "HI CUT", juce::Colours::white }
     };
-    return table;
+
+    static const auto ordered = []
+    {
+        const auto order = ParameterSet::prefixesBy (&ParameterSet::Positions::knobPosition);
+        jassert (order.size() == numKnobs);
+
+        std::array<KnobSpec, numKnobs> result {};
+
+        for (size_t i = 0; i < result.size() && i < order.size(); ++i)
+            for (auto& appearance : appearances)
+                if (juce::StringRef (appearance.prefix) == juce::StringRef (order[i]))
+                    result[i] = appearance;
+
+        return result;
+    }();
+    return ordered;
 }
 
 KnobGroup::KnobGroup (juce::AudioProcessorValueTreeState& parameterTree)
@@ -76,7 +92,7 @@ void KnobGroup::attachAll (const juce::String& channelName)
 {
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        const auto id = juce::String (specs()[i].prefix) + "_" + channelName;
+        const auto id = ParameterSet::channelId (specs()[i].prefix, channelName);
 
         // Without the parameter there is nothing to link; the knob keeps its value.
         if (parameters->getParameter (id) == nullptr)

@@ -12,8 +12,7 @@
 /**
     The ten rotary knobs of one channel with their captions, looks and slider
     attachments. Each knob's component name is its control's prefix; the
-    knobs are indexed in the order lo, mid, hi, the three band gains, input
-    and output gain, lo cut, hi cut.
+    knobs are indexed by their controls' knob positions in the parameter set.
 */
 class KnobGroup
 {

@@ -4,17 +4,17 @@ namespace ControlMap
 {
     namespace
     {
-        // The unit numbers each channel's controls in this order of prefixes,
-        // which is its own and differs from the order the parameters are made in.
-        constexpr std::array<const char*, ParameterSet::numChannelControls> unitOrder {
-            "lo", "mid", "hi", "gain_lo", "gain_mid", "gain_hi", "gain_input", "gain_output",
-            "lo_cut", "hi_cut", "in_button", "ins_button",
-            "lo_switch", "mid_switch", "hi_switch", "lo_cut_switch", "hi_cut_switch"
-        };
+        // The unit numbers each channel's controls in its own order, which differs
+        // from the order the parameters are made in.
+        const std::vector<const char*>& unitOrder()
+        {
+            static const auto order = ParameterSet::prefixesBy (&ParameterSet::Positions::unitNumber);
+            return order;
+        }
 
         const ParameterSet::ChannelControl& channelControlAt (int controlNumber)
         {
-            auto* control = ParameterSet::findControl (unitOrder[(size_t) (controlNumber % ParameterSet::numChannelControls)]);
+            auto* control = ParameterSet::findControl (unitOrder()[(size_t) (controlNumber % ParameterSet::numChannelControls)]);
             jassert (control != nullptr);
             return *control;
         }
@@ -60,7 +60,7 @@ namespace ControlMap
             juce::StringArray result;
 
             for (auto side : ParameterSet::sides)
-                for (auto* prefix : unitOrder)
+                for (auto* prefix : unitOrder())
                     result.add (ParameterSet::channelId (prefix, side));
 
             result.add (dualMonoButtonId);
@@ -91,7 +91,7 @@ namespace ControlMap
         {
             std::map<juce::String, juce::String> result;
 
-            for (auto* prefix : unitOrder)
+            for (auto* prefix : unitOrder())
             {
                 const auto left = ParameterSet::channelId (prefix, ParameterSet::Side::left);
                 const auto right = ParameterSet::channelId (prefix, ParameterSet::Side::right);

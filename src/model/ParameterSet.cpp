@@ -1,48 +1,106 @@
 #include "ParameterSet.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
 namespace ParameterSet
 {
     namespace
     {
         constexpr float noInterval = 0.0f;
 
-        ChannelControl toggle (const char* prefix, const char* name, bool defaultOn)
+        ChannelControl toggle (const char* prefix, const char* name, bool defaultOn, Positions positions)
         {
             return { prefix, name, ControlKind::toggle, 0.0f, 1.0f, 1.0f, defaultOn ? 1.0f : 0.0f,
-                     "", nullptr, ValueText::frameworkDefault };
+                     "", nullptr, ValueText::frameworkDefault, positions };
         }
 
-        ChannelControl gain (const char* prefix, const char* name, float limit, float interval)
+        ChannelControl gain (const char* prefix, const char* name, float limit, float interval, Positions positions)
         {
             return { prefix, name, ControlKind::gain, -limit, limit, interval, 0.0f,
-                     "", nullptr, ValueText::frameworkDefault };
+                     "", nullptr, ValueText::frameworkDefault, positions };
         }
 
         ChannelControl frequency (const char* prefix, const char* name, const FrequencyTable& (*table)(),
-                                  float defaultValue, const char* unitLabel, ValueText text)
+                                  float defaultValue, const char* unitLabel, ValueText text, Positions positions)
         {
             return { prefix, name, ControlKind::frequency, (float) table().first(), (float) table().last(),
-                     noInterval, defaultValue, unitLabel, table, text };
+                     noInterval, defaultValue, unitLabel, table, text, positions };
         }
 
-        // A typed value is read as the knob shows it: a number beside "k", or a number too
-        // small to be hertz on a kHz-shown control, is kilohertz. What lies outside the
-        // range is limited to it, and text that is no number gives the default.
+        struct TypedNumber
+        {
+            double value;
+            juce::String unit; // what follows the number, without the spaces between
+        };
+
+        // Whether a number too large or too small for a double is the small kind:
+        // its exponent is negative, or it has no exponent and no whole part.
+        bool isTooSmall (std::string_view number)
+        {
+            const auto exponent = number.find_first_of ("eE");
+
+            if (exponent != std::string_view::npos)
+                return number[exponent + 1] == '-';
+
+            return number.find_first_not_of ('0') == number.find ('.');
+        }
+
+        // The number a text starts with (after spaces and one sign) and the unit after it;
+        // nothing when it starts with no digit or decimal point, so "inf", "nan" and "dB"
+        // are no numbers. The framework's own reading takes "inf" and "nan" for numbers,
+        // and its exponent overflows on a long run of digits.
+        std::optional<TypedNumber> readTypedNumber (const juce::String& text)
+        {
+            const auto utf8 = text.trimStart().toStdString();
+            const auto* first = utf8.data();
+            const auto* const last = first + utf8.size();
+            const auto negative = first != last && *first == '-';
+
+            if (first != last && (*first == '-' || *first == '+'))
+                ++first;
+
+            if (first == last || ! (juce::CharacterFunctions::isDigit (*first) || *first == '.'))
+                return std::nullopt;
+
+            auto magnitude = 0.0;
+            const auto [end, error] = std::from_chars (first, last, magnitude);
+
+            if (error == std::errc::invalid_argument)
+                return std::nullopt;
+
+            if (error == std::errc::result_out_of_range)
+                magnitude = isTooSmall ({ first, (size_t) (end - first) }) ? 0.0 : std::numeric_limits<double>::infinity();
+
+            return TypedNumber { negative ? -magnitude : magnitude,
+                                 juce::String (juce::CharPointer_UTF8 (end), juce::CharPointer_UTF8 (last)).trim() };
+        }
+
+        // A typed value is read as the knob shows it: a number beside "k" is kilohertz,
+        // and on a kHz-shown control so is a bare number too small to be meant as hertz.
+        // What lies outside the range is limited to it, and text that is no number gives
+        // the default.
         std::function<float (const juce::String&)> typedValue (const ChannelControl& control)
         {
             return [&control] (const juce::String& text)
             {
-                auto value = text.getFloatValue();
+                // Below this a bare number on a kHz-shown knob is kilohertz.
+                constexpr auto lowestBareHertz = 1000.0;
+                const auto number = readTypedNumber (text);
 
-                if (std::isnan (value))
+                if (! number.has_value())
                     return control.defaultValue;
 
-                if (control.kind == ControlKind::frequency
-                    && (text.containsIgnoreCase ("k")
-                        || (control.valueText == ValueText::kilohertz && std::abs (value) < control.start)))
-                    value *= 1000.0f;
+                const auto kilohertz = number->unit.startsWithIgnoreCase ("k")
+                                       || (number->unit.isEmpty() && control.valueText == ValueText::kilohertz
+                                           && std::abs (number->value) < lowestBareHertz);
 
-                return juce::jlimit (control.start, control.end, value);
+                const auto value = control.kind == ControlKind::frequency && kilohertz ? number->value * 1000.0
+                                                                                       : number->value;
+
+                return (float) juce::jlimit ((double) control.start, (double) control.end, value);
             };
         }
 
@@ -80,23 +138,24 @@ namespace ParameterSet
     const std::array<ChannelControl, numChannelControls>& channelControls()
     {
         static const std::array<ChannelControl, numChannelControls> controls {
-            toggle ("in_button", "In", true),
-            gain ("gain_input", "Input Gain", 20.0f, 1.0f),
-            frequency ("lo", "Low Freq", lowFreqTable, 100.0f, "Hz", ValueText::hertz),
-            frequency ("mid", "Mid Freq", midFreqTable, 1500.0f, "Hz", ValueText::hertz),
-            frequency ("hi", "Hi Freq", highFreqTable, 12000.0f, "kHz", ValueText::kilohertz),
-            gain ("gain_lo", "Low Gain", 10.0f, 0.5f),
-            gain ("gain_mid", "Mid Gain", 10.0f, 0.5f),
-            gain ("gain_hi", "Hi Gain", 10.0f, 0.5f),
-            toggle ("lo_switch", "Low In", true),
-            toggle ("mid_switch", "Mid In", true),
-            toggle ("hi_switch", "Hi In", true),
-            frequency ("hi_cut", "HiCut Freq", highCutTable, 40000.0f, "Hz", ValueText::kilohertz),
-            frequency ("lo_cut", "LoCut Freq", lowCutTable, 18.0f, "Hz", ValueText::hertz),
-            toggle ("hi_cut_switch", "HiCut In", false),
-            toggle ("lo_cut_switch", "LoCut In", false),
-            toggle ("ins_button", "Insert In", false),
-            gain ("gain_output", "Output Gain", 20.0f, 1.0f),
+            // Positions: the unit's number, the place in a preset file, the place among the knobs.
+            toggle ("in_button", "In", true, { 10, 10 }),
+            gain ("gain_input", "Input Gain", 20.0f, 1.0f, { 6, 1, 6 }),
+            frequency ("lo", "Low Freq", lowFreqTable, 100.0f, "Hz", ValueText::hertz, { 0, 8, 0 }),
+            frequency ("mid", "Mid Freq", midFreqTable, 1500.0f, "Hz", ValueText::hertz, { 1, 9, 1 }),
+            frequency ("hi", "Hi Freq", highFreqTable, 12000.0f, "kHz", ValueText::kilohertz, { 2, 6, 2 }),
+            gain ("gain_lo", "Low Gain", 10.0f, 0.5f, { 3, 2, 3 }),
+            gain ("gain_mid", "Mid Gain", 10.0f, 0.5f, { 4, 3, 4 }),
+            gain ("gain_hi", "Hi Gain", 10.0f, 0.5f, { 5, 0, 5 }),
+            toggle ("lo_switch", "Low In", true, { 12, 12 }),
+            toggle ("mid_switch", "Mid In", true, { 13, 13 }),
+            toggle ("hi_switch", "Hi In", true, { 14, 14 }),
+            frequency ("hi_cut", "HiCut Freq", highCutTable, 40000.0f, "Hz", ValueText::kilohertz, { 9, 5, 9 }),
+            frequency ("lo_cut", "LoCut Freq", lowCutTable, 18.0f, "Hz", ValueText::hertz, { 8, 7, 8 }),
+            toggle ("hi_cut_switch", "HiCut In", false, { 16, 16 }),
+            toggle ("lo_cut_switch", "LoCut In", false, { 15, 15 }),
+            toggle ("ins_button", "Insert In", false, { 11, 11 }),
+            gain ("gain_output", "Output Gain", 20.0f, 1.0f, { 7, 4, 7 }),
         };
         return controls;
     }
@@ -110,6 +169,29 @@ namespace ParameterSet
         return nullptr;
     }
 
+    std::vector<const char*> prefixesBy (int Positions::* position)
+    {
+        std::vector<const ChannelControl*> placed;
+
+        for (auto& control : channelControls())
+            if (control.positions.*position != noPosition)
+                placed.push_back (&control);
+
+        std::sort (placed.begin(), placed.end(), [position] (auto* a, auto* b)
+                   { return a->positions.*position < b->positions.*position; });
+
+        std::vector<const char*> prefixes;
+
+        for (auto* control : placed)
+        {
+            // Each order counts from 0 without gaps or repeats.
+            jassert (control->positions.*position == (int) prefixes.size());
+            prefixes.push_back (control->prefix);
+        }
+
+        return prefixes;
+    }
+
     const char* sideName (Side side)
     {
         return side == Side::left ? "left" : "right";
@@ -117,7 +199,12 @@ namespace ParameterSet
 
     juce::String channelId (juce::StringRef prefix, Side side)
     {
-        return juce::String (prefix) + "_" + sideName (side);
+        return channelId (prefix, sideName (side));
+    }
+
+    juce::String channelId (juce::StringRef prefix, juce::StringRef channelName)
+    {
+        return juce::String (prefix) + "_" + channelName;
     }
 
     const juce::StringArray& modeChoices()

@@ -3,12 +3,13 @@
 #include "FrequencyTable.h"
 
 #include <array>
+#include <vector>
 
 //==============================================================================
 /**
     The unit's front panel as parameters: 17 controls per channel and the
     shared mode. This is the one place that names them; everything else
-    looks ids, ranges, defaults and texts up here.
+    looks ids, ranges, defaults, texts and orders up here.
 */
 namespace ParameterSet
 {
@@ -26,6 +27,18 @@ namespace ParameterSet
         kilohertz
     };
 
+    static constexpr int noPosition = -1;
+
+    /** Where a control stands in the orders other than the one its parameters are
+        made in. Each order counts from 0 without gaps.
+    */
+    struct Positions
+    {
+        int unitNumber;                 // the unit's number for the left channel's control, 0 to 16
+        int presetPosition;             // its place in a preset file
+        int knobPosition = noPosition;  // its place among a channel's knobs; none for a switch
+    };
+
     /** One control of a channel, identical on both sides. */
     struct ChannelControl
     {
@@ -39,6 +52,7 @@ namespace ParameterSet
         const char* unitLabel;
         const FrequencyTable& (*table)();
         ValueText valueText;
+        Positions positions;
     };
 
     static constexpr int numChannelControls = 17;
@@ -49,6 +63,11 @@ namespace ParameterSet
 
     /** Looks a control up by its prefix; nullptr for an unknown prefix. */
     const ChannelControl* findControl (juce::StringRef prefix);
+
+    /** The prefixes of the controls that have the given position, ordered by it:
+        prefixesBy (&Positions::unitNumber) is the unit's numbering of a channel.
+    */
+    std::vector<const char*> prefixesBy (int Positions::* position);
 
     //==============================================================================
     enum class Side
@@ -64,6 +83,11 @@ namespace ParameterSet
 
     /** A channel parameter id: prefix, "_", side. */
     juce::String channelId (juce::StringRef prefix, Side side);
+
+    /** The same for a channel named by its text; a name other than "left" or
+        "right" gives an id that no parameter has.
+    */
+    juce::String channelId (juce::StringRef prefix, juce::StringRef channelName);
 
     inline constexpr const char* modeId = "mode";
     inline constexpr const char* modeName = "Mode";

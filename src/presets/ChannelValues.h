@@ -16,16 +16,11 @@ struct ChannelValues
 
     /** The base ids in the order every preset operation walks them and a
         preset document lists them. */
-    static constexpr std::array<const char*, numValues> presetOrder {
-        "gain_hi", "gain_input", "gain_lo", "gain_mid", "gain_output",
-        "hi_cut", "hi", "lo_cut", "lo", "mid",
-        "in_button", "ins_button",
-        "lo_switch", "mid_switch", "hi_switch", "lo_cut_switch", "hi_cut_switch"
-    };
+    static const std::vector<const char*>& presetOrder();
 
-    /** One text per entry of presetOrder, at the same index. */
+    /** One text per entry of presetOrder(), at the same index. */
     std::array<juce::String, numValues> texts;
 
-    /** The text for a base id; empty for an id that is not in presetOrder. */
+    /** The text for a base id; empty for an id that is not in presetOrder(). */
     juce::String get (juce::StringRef baseId) const;
 };

@@ -12,11 +12,6 @@ namespace
     const juce::Identifier idProperty ("id");
     const juce::Identifier valueProperty ("value");
 
-    juce::String stateIdOf (const char* baseId, const juce::String& channel)
-    {
-        return juce::String (baseId) + "_" + channel;
-    }
-
     // Only a plain file is read: a named pipe would block the open and a
     // device would never end.
     bool isRegularFile (const juce::File& file)
@@ -250,9 +245,9 @@ ChannelValues PresetManager::getChannelValues (const juce::String& channel) cons
     const auto state = parameters->copyState();
     ChannelValues values;
 
-    for (size_t i = 0; i < ChannelValues::presetOrder.size(); ++i)
+    for (size_t i = 0; i < ChannelValues::presetOrder().size(); ++i)
     {
-        const auto child = state.getChildWithProperty (idProperty, stateIdOf (ChannelValues::presetOrder[i], channel));
+        const auto child = state.getChildWithProperty (idProperty, ParameterSet::channelId (ChannelValues::presetOrder()[i], channel));
         values.texts[i] = child.getProperty (valueProperty).toString();
     }
 
@@ -264,10 +259,10 @@ juce::ValueTree PresetManager::getMonoValueTree (const juce::String& channel) co
     const auto values = getChannelValues (channel);
     juce::ValueTree preset (AudioPluginAudioProcessor::stateType);
 
-    for (size_t i = 0; i < ChannelValues::presetOrder.size(); ++i)
+    for (size_t i = 0; i < ChannelValues::presetOrder().size(); ++i)
     {
         juce::ValueTree param (paramType);
-        param.setProperty (idProperty, juce::String (ChannelValues::presetOrder[i]), nullptr);
+        param.setProperty (idProperty, juce::String (ChannelValues::presetOrder()[i]), nullptr);
         param.setProperty (valueProperty, values.texts[i], nullptr);
         preset.appendChild (param, nullptr);
     }
@@ -279,10 +274,10 @@ juce::ValueTree PresetManager::getStereoValueTree (const juce::ValueTree& preset
 {
     auto state = parameters->copyState();
 
-    for (const auto* baseId : ChannelValues::presetOrder)
+    for (const auto* baseId : ChannelValues::presetOrder())
     {
         const auto text = preset.getChildWithProperty (idProperty, juce::String (baseId)).getProperty (valueProperty).toString();
-        auto target = state.getChildWithProperty (idProperty, stateIdOf (baseId, channel));
+        auto target = state.getChildWithProperty (idProperty, ParameterSet::channelId (baseId, channel));
 
         if (target.isValid())
             target.setProperty (valueProperty, text, nullptr);

@@ -33,12 +33,16 @@ TEST_F (ControlMapTest, numbersTheControlsInTheUnitsOrder)
     EXPECT_EQ (ControlMap::controlNumberTable().size(), 37u);
     EXPECT_EQ (ControlMap::counterpartTable().size(), 34u);
 
-    EXPECT_EQ (ids[0], "lo_left");
-    EXPECT_EQ (ids[7], "gain_output_left");
-    EXPECT_EQ (ids[10], "in_button_left");
-    EXPECT_EQ (ids[16], "hi_cut_switch_left");
-    EXPECT_EQ (ids[17], "lo_right");
-    EXPECT_EQ (ids[33], "hi_cut_switch_right");
+    // The unit's own numbering, which the reports it sends and takes depend on.
+    const char* unitOrder[] { "lo", "mid", "hi", "gain_lo", "gain_mid", "gain_hi", "gain_input", "gain_output",
+                              "lo_cut", "hi_cut", "in_button", "ins_button", "lo_switch", "mid_switch",
+                              "hi_switch", "lo_cut_switch", "hi_cut_switch" };
+
+    for (int n = 0; n < 17; ++n)
+    {
+        EXPECT_EQ (ids[n], juce::String (unitOrder[n]) + "_left");
+        EXPECT_EQ (ids[n + 17], juce::String (unitOrder[n]) + "_right");
+    }
 
     for (int n = 0; n < ids.size(); ++n)
         EXPECT_EQ (ControlMap::getControlNumber (ids[n]), n) << ids[n];

@@ -136,19 +136,26 @@ TEST (TextButtonLookAndFeel, connectedEdgesHaveSquareCorners)
     }
 }
 
-TEST (TextButtonLookAndFeel, emptyButtonDrawsWithoutAssertions)
+TEST (TextButtonLookAndFeel, emptyButtonDrawsNothing)
 {
     TextButtonLookAndFeel look;
     juce::TextButton button;
-    button.setConnectedEdges (juce::Button::ConnectedOnRight);
-
-    auto image = blankImage (4, 4);
-    juce::Graphics g (image);
 
     for (const auto connected : { 0, (int) juce::Button::ConnectedOnRight })
     {
+        SCOPED_TRACE (juce::String ("connected edges ") + juce::String (connected));
+
         button.setConnectedEdges (connected);
         button.setSize (0, 0);
-        look.drawButtonBackground (g, button, {}, true, true);
+
+        auto image = blankImage (4, 4);
+        {
+            juce::Graphics g (image);
+            look.drawButtonBackground (g, button, {}, true, true);
+        }
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                EXPECT_TRUE (isClear (image, x, y));
     }
 }

@@ -160,16 +160,43 @@ TEST (ComboBoxLookAndFeel, separatorIsAFaintLineHalfWayDown)
     EXPECT_TRUE (pixelIs (image, 5, 4, text.withAlpha ((juce::uint8) 0x4c)));
 }
 
-TEST (ComboBoxLookAndFeel, menuItemsWithTextIconAndSubMenuDrawWithoutAssertions)
+TEST (ComboBoxLookAndFeel, menuItemShowsItsIconAndSubMenuArrow)
 {
+    const juce::Colour text { 0xff00ff00 };
+    const juce::Colour highlight { 0xff0000ff };
+    const juce::Colour iconColour { 0xffff0000 };
+
     ComboBoxLookAndFeel look;
+    look.setColour (juce::PopupMenu::textColourId, text);
+    look.setColour (juce::PopupMenu::highlightedBackgroundColourId, highlight);
+
+    // An icon larger than the icon area is shrunk into it.
     juce::DrawableRectangle icon;
     icon.setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0.0f, 0.0f, 40.0f, 40.0f)));
+    icon.setFill (iconColour);
 
-    auto image = blankImage (200, 100);
-    juce::Graphics g (image);
+    for (const auto hasSubMenu : { true, false })
+    {
+        SCOPED_TRACE (hasSubMenu ? "with a sub-menu" : "without a sub-menu");
 
-    look.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, true, false, true, "Item", "Ctrl+S", &icon, nullptr);
-    look.drawPopupMenuItem (g, { 0, 30, 200, 24 }, false, true, false, true, false, "Ticked", {}, nullptr, nullptr);
-    look.drawPopupMenuItem (g, { 0, 60, 0, 0 }, false, true, true, true, true, "Empty", "X", nullptr, nullptr);
+        auto image = blankImage (200, 26);
+        {
+            juce::Graphics g (image);
+            look.drawPopupMenuItem (g, { 0, 0, 200, 26 }, false, true, true, false, hasSubMenu, {}, {}, &icon, nullptr);
+        }
+
+        // The icon area starts 5 pixels in and is 24 / 1.3 wide; the arrow, in the
+        // text colour, ends 5 pixels before the right edge of the highlight.
+        EXPECT_TRUE (pixelIs (image, 15, 13, iconColour));
+        EXPECT_TRUE (pixelIs (image, 100, 13, highlight));
+        EXPECT_TRUE (pixelIs (image, 196, 13, highlight));
+
+        auto arrowPixels = 0;
+
+        for (int y = 1; y < 25; ++y)
+            for (int x = 150; x < 199; ++x)
+                arrowPixels += near (image.getPixelAt (x, y), text, 3) ? 1 : 0;
+
+        EXPECT_EQ (arrowPixels > 5, hasSubMenu) << arrowPixels << " pixels in the text colour";
+    }
 }

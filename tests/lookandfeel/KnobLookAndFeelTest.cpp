@@ -24,15 +24,22 @@ namespace
         return image;
     }
 
+    // The middle of a knob's ring: its centre and the radius half way across it.
+    struct Ring
+    {
+        float centreX, centreY, radius;
+    };
+
     // A 400 x 400 knob has r = 170; its ring is drawn in the box (30, 30, 341, 341),
     // so it runs between radii 162 and 170.5 around (200.5, 200.5).
     constexpr int bigKnob = 400;
+    constexpr Ring bigKnobRing { 200.5f, 200.5f, 166.0f };
 
-    juce::Colour ringPixel (const juce::Image& image, float fractionOfTravel)
+    juce::Colour ringPixel (const juce::Image& image, float fractionOfTravel, Ring ring = bigKnobRing)
     {
         const auto angle = startAngle + fractionOfTravel * (endAngle - startAngle);
-        const auto x = 200.5f + 166.0f * std::sin (angle);
-        const auto y = 200.5f - 166.0f * std::cos (angle);
+        const auto x = ring.centreX + ring.radius * std::sin (angle);
+        const auto y = ring.centreY - ring.radius * std::cos (angle);
         return image.getPixelAt ((int) std::floor (x), (int) std::floor (y));
     }
 
@@ -126,17 +133,35 @@ TEST (KnobLookAndFeel, positionsOutsideTheTravelAreHeldAtItsEnds)
             EXPECT_TRUE (near (ringPixel (*image, fraction), Palette::panelGrey));
 }
 
-TEST (KnobLookAndFeel, knobsTooSmallForARingDrawWithoutAssertions)
+TEST (KnobLookAndFeel, knobsTooSmallForARingDrawNothingOutsideTheirBox)
 {
     for (const auto arcMode : { KnobLookAndFeel::fromEnd, KnobLookAndFeel::fromCentre })
     {
         KnobLookAndFeel look (accent, arcMode);
         juce::Slider slider;
-        auto image = blankImage (4, 4);
-        juce::Graphics g (image);
 
         for (const auto size : { 0, 1, 2, 3 })
-            look.drawRotarySlider (g, 0, 0, size, size, 0.25f, startAngle, endAngle, slider);
+        {
+            SCOPED_TRACE (juce::String ("arc mode ") + juce::String (arcMode) + ", size " + juce::String (size));
+
+            auto image = blankImage (10, 10);
+            {
+                juce::Graphics g (image);
+                look.drawRotarySlider (g, 3, 3, size, size, 0.25f, startAngle, endAngle, slider);
+            }
+
+            // The ring's box is one pixel wider and taller than the knob's.
+            const juce::Rectangle<int> box (3, 3, size + 1, size + 1);
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (! box.contains (x, y))
+                        EXPECT_TRUE (isClear (image, x, y));
+
+            // Three pixels are enough for the body to fill the middle one.
+            if (size == 3)
+                EXPECT_TRUE (pixelIs (image, 4, 4, Palette::panelGrey, 3));
+        }
     }
 }
 
@@ -173,17 +198,32 @@ TEST (KnobLookAndFeel, sliderTextBoxIsALabelInTheAccentColour)
     EXPECT_EQ (label->findColour (juce::Label::textColourId), Palette::midBand);
 }
 
-TEST (KnobLookAndFeel, rotarySliderWithTextBoxPaintsWithoutAssertions)
+TEST (KnobLookAndFeel, sliderWithATextBoxDrawsItsValueArcAboveTheBox)
 {
-    KnobLookAndFeel look (Palette::highBand, KnobLookAndFeel::fromCentre);
-    juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow);
-    slider.setLookAndFeel (&look);
-    slider.setRange (-12.0, 12.0);
-    slider.setValue (6.0);
-    slider.setBounds (0, 0, 100, 100);
+    // A 300 x 300 slider keeps 300 x 280 above its 20 pixel text box: r = 119
+    // about (150, 140), so its ring runs between radii 113.5 and 119.5 around
+    // (150.5, 140.5). At 6 of -12..12 the knob is at 0.75 of its travel.
+    constexpr Ring sliderRing { 150.5f, 140.5f, 116.5f };
 
-    const auto snapshot = slider.createComponentSnapshot (slider.getLocalBounds());
-    EXPECT_TRUE (isOpaque (snapshot, 50, 35)); // the body
+    for (const auto arcMode : { KnobLookAndFeel::fromCentre, KnobLookAndFeel::noArc })
+    {
+        SCOPED_TRACE (juce::String ("arc mode ") + juce::String (arcMode));
 
-    slider.setLookAndFeel (nullptr);
+        KnobLookAndFeel look (Palette::highBand, arcMode);
+        juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow);
+        slider.setLookAndFeel (&look);
+        slider.setRotaryParameters (startAngle, endAngle, true);
+        slider.setRange (-12.0, 12.0);
+        slider.setValue (6.0);
+        slider.setBounds (0, 0, 300, 300);
+
+        const auto snapshot = slider.createComponentSnapshot (slider.getLocalBounds());
+        slider.setLookAndFeel (nullptr);
+
+        EXPECT_TRUE (pixelIs (snapshot, 150, 140, Palette::panelGrey)); // the body
+        EXPECT_TRUE (near (ringPixel (snapshot, 0.7f, sliderRing),
+                           arcMode == KnobLookAndFeel::fromCentre ? Palette::highBand : Palette::panelGrey));
+        EXPECT_TRUE (near (ringPixel (snapshot, 0.3f, sliderRing), Palette::panelGrey));
+        EXPECT_TRUE (near (ringPixel (snapshot, 0.8f, sliderRing), Palette::panelGrey));
+    }
 }

@@ -170,20 +170,37 @@ TEST_F (ParameterSetTest, typedTextIsReadAsShownAndLimitedToTheRange)
 {
     struct Case { const char* id; const char* typed; float expected; };
     const Case cases[] {
-        { "hi_left", "12.0", 12000.0f },        { "hi_left", "12.0 kHz", 12000.0f },
-        { "hi_left", "13000", 13421.0f },       { "hi_left", "13k", 13421.0f },
+        // On a kHz-shown knob a bare number below 1000 is kilohertz, from 1000 up hertz.
+        { "hi_left", "12", 12000.0f },          { "hi_left", "12.0", 12000.0f },
+        { "hi_left", "4000", 5000.0f },         { "hi_left", "13000", 13421.0f },
+        { "hi_cut_right", "15000", 15000.0f },  { "hi_cut_right", "4000", 8000.0f },
         { "hi_cut_right", "40", 40000.0f },     { "hi_cut_right", "1", 8000.0f },
-        { "mid_left", "1.5k", 1500.0f },        { "lo_left", "119 Hz", 124.0f },
-        { "lo_cut_left", "5", 18.0f },          { "lo_cut_left", "99999", 180.0f },
-        { "gain_lo_left", "99", 10.0f },         { "gain_lo_left", "-99 dB", -10.0f },
-        { "gain_input_right", "inf", 20.0f },    { "gain_mid_left", "nan", 0.0f },
-        { "gain_hi_left", "loud", 0.0f },        { "mid_left", "NaN Hz", 1500.0f },
+        { "hi_cut_right", "999", 40000.0f },    { "hi_left", "12 Hz", 5000.0f },
+        // A number beside "k" is kilohertz on every frequency knob.
+        { "hi_left", "12.0 kHz", 12000.0f },    { "hi_left", "13k", 13421.0f },
+        { "mid_left", "1.5k", 1500.0f },        { "mid_left", " +1.5 KHZ", 1500.0f },
+        { "lo_cut_left", ".1k", 100.0f },       { "gain_lo_left", "2k", 2.0f },
+        // Hertz-shown knobs and gains take the number as it stands.
+        { "lo_left", "119 Hz", 124.0f },        { "lo_cut_left", "5", 18.0f },
+        { "lo_cut_left", "99999", 180.0f },     { "gain_lo_left", "99", 10.0f },
+        { "gain_lo_left", "-99 dB", -10.0f },   { "gain_mid_left", "  -2.5", -2.5f },
+        { "gain_hi_left", ".5", 0.5f },         { "gain_output_left", "1e999", 20.0f },
+        { "gain_input_left", "-1e7777777777777777777777777730", -20.0f },
+        { "gain_input_left", "1e-7777777777777777777777777730", 0.0f },
+        // Text without a number gives the default.
+        { "gain_input_right", "inf", 0.0f },    { "gain_mid_left", "nan", 0.0f },
+        { "gain_hi_left", "loud", 0.0f },       { "gain_lo_left", "dB", 0.0f },
+        { "gain_lo_left", "", 0.0f },           { "gain_lo_left", "-", 0.0f },
+        { "gain_lo_left", ".", 0.0f },          { "gain_lo_left", "+-3", 0.0f },
+        { "mid_left", "NaN Hz", 1500.0f },      { "lo_left", "abc", 100.0f },
+        { "hi_left", "kHz", 12000.0f },         { "hi_cut_left", "", 40000.0f },
+        { "lo_cut_left", "-inf", 18.0f },
     };
 
     for (auto& c : cases)
     {
         auto& p = parameter (c.id);
-        EXPECT_EQ (p.convertFrom0to1 (p.getValueForText (c.typed)), c.expected) << c.id << " " << c.typed;
+        EXPECT_EQ (p.convertFrom0to1 (p.getValueForText (c.typed)), c.expected) << c.id << " \"" << c.typed << "\"";
     }
 }
 

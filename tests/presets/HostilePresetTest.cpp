@@ -135,7 +135,7 @@ TEST (HostilePreset, valuesThatAreNotNumbersOrOutOfRangeEndInRange)
     {
         juce::String document ("<Lyrasene>");
 
-        for (const auto* baseId : ChannelValues::presetOrder)
+        for (const auto* baseId : ChannelValues::presetOrder())
             document << "<PARAM id=\"" << baseId << "\" value=\"" << value << "\"/>";
 
         PresetRig rig;

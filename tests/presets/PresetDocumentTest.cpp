@@ -39,10 +39,10 @@ TEST (PresetDocument, presetOrderIsAPermutationOfTheChannelControls)
     for (const auto& control : ParameterSet::channelControls())
         controls.insert (control.prefix);
 
-    for (const auto* baseId : ChannelValues::presetOrder)
+    for (const auto* baseId : ChannelValues::presetOrder())
         ordered.insert (baseId);
 
-    EXPECT_EQ (ordered.size(), ChannelValues::presetOrder.size());
+    EXPECT_EQ (ordered.size(), ChannelValues::presetOrder().size());
     EXPECT_EQ (ordered, controls);
 }
 
@@ -77,7 +77,7 @@ TEST (PresetDocument, presetTreeHoldsTheValuesAsTextWithoutVersion)
         EXPECT_EQ (child.getType().toString(), "PARAM");
         EXPECT_EQ (child.getNumProperties(), 2);
         EXPECT_EQ (child.getPropertyName (0).toString(), "id");
-        EXPECT_EQ (child.getProperty ("id").toString(), ChannelValues::presetOrder[(size_t) i]);
+        EXPECT_EQ (child.getProperty ("id").toString(), ChannelValues::presetOrder()[(size_t) i]);
         EXPECT_TRUE (child.getProperty ("value").isString());
     }
 
@@ -176,6 +176,6 @@ TEST (PresetDocument, idsWithAChannelSuffixLoadNothingUseful)
 
     const auto state = rig.manager.getStereoValueTree (suffixed, "right");
 
-    for (const auto* baseId : ChannelValues::presetOrder)
+    for (const auto* baseId : ChannelValues::presetOrder())
         EXPECT_EQ (stateValue (state, juce::String (baseId) + "_right"), "") << baseId;
 }
