@@ -2,7 +2,6 @@
 
 #include "ParameterSet.h"
 
-#include <cmath>
 
 const std::array<KnobGroup::KnobSpec, KnobGroup::numKnobs>& KnobGroup::specs()
 {
@@ -101,19 +100,7 @@ void KnobGroup::attachAll (const juce::String& channelName)
             continue;
         }
 
-        auto& knob = knobs[i];
-        attachments[i] = std::make_unique<SliderAttachment> (*parameters, id, knob);
-
-        // The parameter would take "nan" or "inf" typed into the value box as a
-        // number; the knob keeps its value instead.
-        knob.valueFromTextFunction = [&knob, fromText = knob.valueFromTextFunction] (const juce::String& text)
-        {
-            if (! std::isfinite (text.getDoubleValue()))
-                return knob.getValue();
-
-            const auto value = fromText (text);
-            return std::isfinite (value) ? value : knob.getValue();
-        };
+        attachments[i] = std::make_unique<SliderAttachment> (*parameters, id, knobs[i]);
     }
 }
 

@@ -285,8 +285,9 @@ TEST_F (ChannelPanelTest, controlsLeaveTheParentWithThePanel)
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 }
 
-// Typed text goes through the parameter's own conversion; nothing typed may
-// leave a parameter NaN or outside its range.
+// Typed text goes through the parameter's own conversion; text that is no
+// number gives the default, and nothing typed may leave a parameter NaN or
+// outside its range.
 TEST_F (ChannelPanelTest, typedValuesBecomeParameterValues)
 {
     auto& knobs = makePanel ("left").getKnobs();
@@ -295,7 +296,7 @@ TEST_F (ChannelPanelTest, typedValuesBecomeParameterValues)
     const Case cases[] {
         { 8, "120 Hz", 120.0f }, { 0, "119 Hz", 124.0f }, { 3, "-2.5 dB", -2.5f }, { 6, "7", 7.0f },
         { 3, "loud", 0.0f }, { 4, "nan dB", 0.0f }, { 1, "nan", 1500.0f }, { 9, "-inf kHz", 40000.0f },
-        { 6, "inf", 7.0f },
+        { 6, "inf", 0.0f },
     };
 
     for (auto& c : cases)

@@ -39,7 +39,9 @@ TEST_F (EchoFilterTest, aReportSwallowsOneEchoOfItsControlAndValueForTwoSeconds)
         EXPECT_EQ (filter.consumeEcho (c.control, c.value), c.swallowed) << c.what;
 
         if (c.swallowed)
+        {
             EXPECT_FALSE (filter.consumeEcho (c.control, c.value)) << c.what << ": an echo is swallowed once at most";
+        }
     }
 }
 

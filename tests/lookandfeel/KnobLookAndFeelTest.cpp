@@ -154,13 +154,21 @@ TEST (KnobLookAndFeel, knobsTooSmallForARingDrawNothingOutsideTheirBox)
             const juce::Rectangle<int> box (3, 3, size + 1, size + 1);
 
             for (int y = 0; y < image.getHeight(); ++y)
+            {
                 for (int x = 0; x < image.getWidth(); ++x)
+                {
                     if (! box.contains (x, y))
+                    {
                         EXPECT_TRUE (isClear (image, x, y));
+                    }
+                }
+            }
 
             // Three pixels are enough for the body to fill the middle one.
             if (size == 3)
+            {
                 EXPECT_TRUE (pixelIs (image, 4, 4, Palette::panelGrey, 3));
+            }
         }
     }
 }
