@@ -1,6 +1,8 @@
 # Helpers for end-to-end tests of the real program under Xvfb.
 # Source it; it defines start_xvfb, stop_xvfb, start_program, stop_program,
-# wait_for_window, window_geometry, wait_for_exit, expect_equal, expect_near.
+# wait_for_window, window_geometry, wait_for_exit, expect_equal, expect_near,
+# and the helpers that run the program as an ordinary user: user_scratch,
+# user_copy, exec_as_user.
 
 xvfb_pid=""
 program_pid=""
@@ -91,5 +93,40 @@ expect_near() {
     if [ "${difference#-}" -gt "$4" ]; then
         echo "FAILED $1: got $2, expected $3 (within $4)" >&2
         exit 1
+    fi
+}
+
+# The program runs as an ordinary user, as people run it: as root a missing
+# permission would go unnoticed. Tests run as root (as in CI) hand it to the
+# unprivileged user "nobody"; run as anyone else, the program runs as them.
+test_user_id=65534
+
+running_as_root() { [ "$(id -u)" -eq 0 ]; }
+
+# user_scratch DIR: a scratch folder the program's user owns (DIR itself).
+user_scratch() {
+    chmod 755 "$1"
+    if running_as_root; then chown -R "$test_user_id:$test_user_id" "$1"; fi
+}
+
+# user_copy DIR FILE: a copy of FILE in DIR/bin, which the program's user can
+# run even when the checkout is in a folder it cannot enter. Prints its path.
+user_copy() {
+    local bin="$1/bin"
+    mkdir -p "$bin"
+    chmod 755 "$bin"
+    cp "$2" "$bin/"
+    chmod 755 "$bin/$(basename "$2")"
+    echo "$bin/$(basename "$2")"
+}
+
+# exec_as_user COMMAND...: becomes the command, run as the program's user.
+# It replaces the calling shell: start it in the background with &, so that
+# $! is the program's own process id.
+exec_as_user() {
+    if running_as_root; then
+        exec setpriv --reuid="$test_user_id" --regid="$test_user_id" --clear-groups -- "$@"
+    else
+        exec "$@"
     fi
 }

@@ -344,7 +344,9 @@ void AudioPluginAudioProcessorEditor::timerCallback()
 
     if (! controlThread->isConnected())
     {
-        showInfo ("Disconnected");
+        // A unit that is there but cannot be opened says why.
+        const auto problem = controlThread->getConnectionProblem();
+        showInfo (problem.isNotEmpty() ? problem : "Disconnected");
 
         // A unit is chosen but not open.
         if (deviceBox.getSelectedId() != DeviceWatcher::noDeviceItemId)

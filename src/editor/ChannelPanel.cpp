@@ -272,23 +272,35 @@ void ChannelPanel::savePresetWithDialog (juce::ComboBox& otherBox)
     saveDialog->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                              [this, &otherBox] (const juce::FileChooser& chooser)
                              {
-                                 saveChosenFile (chooser.getResult(), otherBox);
+                                 if (const auto saved = saveChosenFile (chooser.getResult(), otherBox); saved.failed())
+                                     showSaveFailure (saved);
                              });
 }
 
-void ChannelPanel::saveChosenFile (const juce::File& chosen, juce::ComboBox& otherBox)
+juce::Result ChannelPanel::saveChosenFile (const juce::File& chosen, juce::ComboBox& otherBox)
 {
+    // Cancelled.
     if (chosen == juce::File())
-        return;
+        return juce::Result::ok();
 
-    const auto name = PresetManager::getPresetName (chosen);
+    const auto saved = presetManager.savePreset (PresetManager::getPresetName (chosen), channelName);
 
-    if (name.isEmpty())
-        return;
+    if (saved.failed())
+        return saved;
 
-    presetManager.savePreset (name, channelName);
-    fillPresetBox (presetBox, name);
+    fillPresetBox (presetBox, presetManager.getCurrentPresetName().toString());
     refreshPresetBox (otherBox);
+    return saved;
+}
+
+void ChannelPanel::showSaveFailure (const juce::Result& failure)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (juce::translate ("Preset not saved"))
+                                      .withMessage (failure.getErrorMessage())
+                                      .withButton (juce::translate ("OK")),
+                                  nullptr);
 }
 
 void ChannelPanel::refreshPresetBox (juce::ComboBox& box)

@@ -62,9 +62,13 @@ public:
     void savePresetWithDialog (juce::ComboBox& otherBox);
 
     /** What the save dialog does with the file chosen (none when cancelled). Only
-        the name counts: the preset always goes into the preset folder.
+        the name counts: the preset always goes into the preset folder. A save
+        that fails leaves both boxes as they were and says why.
     */
-    void saveChosenFile (const juce::File& chosen, juce::ComboBox& otherBox);
+    juce::Result saveChosenFile (const juce::File& chosen, juce::ComboBox& otherBox);
+
+    /** Tells the user, in a message box, that a preset was not saved and why. */
+    static void showSaveFailure (const juce::Result& failure);
 
     /** Refills a preset box from the folder, keeping the name it showed selected. */
     void refreshPresetBox (juce::ComboBox& box);

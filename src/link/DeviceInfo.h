@@ -11,4 +11,6 @@ struct DeviceInfo
     juce::String serial;
     juce::uint16 vendorId = 0;
     juce::uint16 productId = 0;
+    /** The system's path to the unit, e.g. /dev/hidraw3 on Linux. */
+    juce::String path;
 };

@@ -160,6 +160,7 @@ void HidControlThread::queueDisconnect()
     {
         const juce::ScopedLock sl (queueLock);
         chosenDeviceName = {};
+        connectionProblem = {};
     }
 
     queueCommand ({ CommandKind::disconnect, 0, 0.0f, 0, {} });
@@ -195,6 +196,12 @@ juce::String HidControlThread::getChosenDeviceName() const
 {
     const juce::ScopedLock sl (queueLock);
     return chosenDeviceName;
+}
+
+juce::String HidControlThread::getConnectionProblem() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return connectionProblem;
 }
 
 bool HidControlThread::isConnected() const
@@ -327,13 +334,18 @@ void HidControlThread::connectToDevice (const juce::String& deviceName)
         closeDevice();
     }
 
-    if (! device.openDevice (entry.vendorId, entry.productId, entry.serial))
-        return;
+    const auto opened = device.openDevice (entry);
 
     {
         const juce::ScopedLock sl (queueLock);
-        currentSerial = entry.serial;
+        connectionProblem = opened ? juce::String() : "Cannot open " + deviceName + ": " + device.getOpenError();
+
+        if (opened)
+            currentSerial = entry.serial;
     }
+
+    if (! opened)
+        return;
 
     device.requestVersion (options.answerTimeoutMs, [this] (auto c, auto v) { handleControlChange (c, v); });
     requestState();

@@ -79,6 +79,11 @@ public:
 
     bool isConnected() const;
 
+    /** Why the chosen unit could not be opened, for the status line; empty
+        when it was, or when nothing failed since the last disconnect.
+    */
+    juce::String getConnectionProblem() const;
+
     FirmwareVersion getFirmwareVersion() const;
 
     //==============================================================================
@@ -131,6 +136,7 @@ private:
     std::vector<DeviceInfo> deviceList;
     std::deque<ControlCommand> commandQueue;
     juce::String chosenDeviceName;
+    juce::String connectionProblem;
     HidDevice device;
     juce::AudioProcessorValueTreeState& parameters;
 

@@ -2,6 +2,11 @@
 
 #include <hidapi/hidapi.h>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <cerrno>
+ #include <unistd.h>
+#endif
+
 namespace
 {
     constexpr int serialBufferLength = 20;
@@ -48,7 +53,8 @@ std::vector<DeviceInfo> HidDevice::enumerate() const
                             fromWide (entry->product_string),
                             fromWide (entry->serial_number),
                             entry->vendor_id,
-                            entry->product_id });
+                            entry->product_id,
+                            juce::String::fromUTF8 (entry->path != nullptr ? entry->path : "") });
 
     hid_free_enumeration (list);
     return result;
@@ -70,13 +76,35 @@ juce::String HidDevice::nameForSerial (const juce::String& serial) const
 }
 
 //==============================================================================
-bool HidDevice::openDevice (juce::uint16 vendorIdToOpen, juce::uint16 productId, const juce::String& serial)
+bool HidDevice::openDevice (const DeviceInfo& unit)
 {
     const juce::ScopedLock sl (deviceLock);
     jassert (handle == nullptr);
-    const juce::ScopedLock ll (libraryLock());
-    handle = hid_open (vendorIdToOpen, productId, serial.toWideCharPointer());
+
+    {
+        const juce::ScopedLock ll (libraryLock());
+        handle = hid_open (unit.vendorId, unit.productId, unit.serial.toWideCharPointer());
+        openError = handle != nullptr ? juce::String() : fromWide (hid_error (nullptr));
+    }
+
+   #if JUCE_LINUX || JUCE_BSD
+    // The usual reason on Linux: the unit's node belongs to root until a udev
+    // rule gives it to the user at the screen.
+    if (handle == nullptr && unit.path.startsWith ("/dev/")
+        && ::access (unit.path.toRawUTF8(), R_OK | W_OK) != 0 && errno == EACCES)
+        openError = "no permission to use " + unit.path + " (the udev rule in the README grants it)";
+   #endif
+
+    if (handle == nullptr && openError.isEmpty())
+        openError = "the system refused to open it";
+
     return handle != nullptr;
+}
+
+juce::String HidDevice::getOpenError() const
+{
+    const juce::ScopedLock sl (deviceLock);
+    return openError;
 }
 
 void HidDevice::closeDevice()

@@ -73,7 +73,11 @@ public:
     juce::String nameForSerial (const juce::String& serial) const;
 
     //==============================================================================
-    bool openDevice (juce::uint16 vendorIdToOpen, juce::uint16 productId, const juce::String& serial);
+    /** Opens the unit; on failure getOpenError tells why. */
+    bool openDevice (const DeviceInfo& unit);
+
+    /** Why the last open failed, in words for the user; empty after one that worked. */
+    juce::String getOpenError() const;
 
     /** Closes the unit if one is open and resets the version to 0.0.0. */
     void closeDevice();
@@ -121,6 +125,7 @@ private:
     juce::CriticalSection deviceLock;
     juce::CriticalSection versionLock;
     FirmwareVersion version;
+    juce::String openError;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HidDevice)
 };

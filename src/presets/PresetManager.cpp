@@ -5,6 +5,8 @@
 #include "StateReplacement.h"
 #include "StateSanitiser.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -64,28 +66,53 @@ namespace
         return SafeXmlParser::parse (decodeText (data));
     }
 
+    // The system's own words for the last failed call, e.g. "Permission denied".
+    juce::String lastSystemError()
+    {
+        return juce::String (std::strerror (errno));
+    }
+
     // Written under a name that is never listed as a preset, then renamed over
     // the preset, so that the preset file is always either the old or the new one.
-    void writeAtomically (const juce::XmlElement& xml, const juce::File& target)
+    juce::Result writeAtomically (const juce::XmlElement& xml, const juce::File& target)
     {
         const auto folder = target.getParentDirectory();
+
+        if (! folder.isDirectory())
+        {
+            if (const auto created = folder.createDirectory(); created.failed())
+                return created;
+        }
+
         juce::TemporaryFile temporary (target, folder.getNonexistentChildFile ("." + target.getFileNameWithoutExtension(),
                                                                                ".saving", false));
+
+        juce::MemoryOutputStream text;
+        xml.writeTo (text);
 
         {
             juce::FileOutputStream out (temporary.getFile());
 
             if (! out.openedOk())
-                return;
+                return out.getStatus();
 
-            xml.writeTo (out);
+            out.write (text.getData(), text.getDataSize());
             out.flush();
 
             if (out.getStatus().failed())
-                return;
+                return out.getStatus();
         }
 
-        temporary.overwriteTargetFileWithTemporary();
+        // A write cut short by a full disk is not reported as an error by the
+        // stream: only the size tells.
+        if (temporary.getFile().getSize() != (juce::int64) text.getDataSize())
+            return juce::Result::fail ("the disk is full (" + juce::String (temporary.getFile().getSize()) + " of "
+                                       + juce::String (text.getDataSize()) + " bytes written)");
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return juce::Result::fail (lastSystemError());
+
+        return juce::Result::ok();
     }
 }
 
@@ -104,9 +131,18 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterState
 
 juce::File PresetManager::getDefaultPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory)
-        .getChildFile ("Tamberlyn_Audio")
-        .getChildFile ("Vostrel_TQ9_Control");
+   #if JUCE_LINUX || JUCE_BSD
+    // Here the common documents folder is /opt, which only root may write:
+    // presets are the user's own data, where the desktop keeps such data.
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto base = juce::File::isAbsolutePath (dataHome)
+                          ? juce::File (dataHome)
+                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+   #else
+    const auto base = juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
+   #endif
+
+    return base.getChildFile ("Tamberlyn_Audio").getChildFile ("Vostrel_TQ9_Control");
 }
 
 juce::String PresetManager::getPresetName (const juce::File& file)
@@ -140,29 +176,52 @@ juce::StringArray PresetManager::getPresetNames() const
     for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, false, "*." + presetExtension))
         names.add (getPresetName (file));
 
+    // By name, ignoring case, as a Windows folder lists them, so that every
+    // platform steps through them alike; names that differ only in case keep
+    // one order too.
+    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
+    {
+        const auto ignoringCase = a.compareIgnoreCase (b);
+        return ignoringCase != 0 ? ignoringCase < 0 : a.compare (b) < 0;
+    });
+
     return names;
 }
 
-void PresetManager::savePreset (const juce::String& name, const juce::String& channel)
+juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& channel)
 {
-    if (name.isEmpty())
-        return;
-
-    currentPresetName = name;
-
     const auto file = getPresetFile (name);
+    const auto refuse = [&] (const juce::String& reason)
+    {
+        const auto where = file == juce::File() ? "\"" + name + "\"" : file.getFullPathName();
+        return juce::Result::fail ("The preset " + where + " was not saved: " + reason);
+    };
+
+    if (name.isEmpty())
+        return refuse ("a preset needs a name.");
+
+    if (file == juce::File())
+        return refuse ("a preset name cannot name another folder.");
 
     // A folder of that name is left alone.
-    if (file == juce::File() || file.isDirectory())
-        return;
+    if (file.isDirectory())
+        return refuse ("a folder of that name is in the way.");
 
     auto preset = getMonoValueTree (channel);
     juce::ValueTree version (versionType);
     version.setProperty (valueProperty, presetVersion, nullptr);
     preset.appendChild (version, nullptr);
 
-    if (const auto xml = preset.createXml())
-        writeAtomically (*xml, file);
+    const auto xml = preset.createXml();
+
+    if (xml == nullptr)
+        return refuse ("the values could not be written.");
+
+    if (const auto written = writeAtomically (*xml, file); written.failed())
+        return refuse (written.getErrorMessage() + ".");
+
+    currentPresetName = name;
+    return juce::Result::ok();
 }
 
 void PresetManager::loadPreset (const juce::String& name, const juce::String& channel)

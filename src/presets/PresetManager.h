@@ -25,19 +25,23 @@ public:
                             const juce::File& folder = getDefaultPresetFolder(),
                             const juce::File& logFolder = PresetLog::getDefaultFolder());
 
-    /** "Tamberlyn_Audio/Vostrel_TQ9_Control" in the common documents folder. */
+    /** "Tamberlyn_Audio/Vostrel_TQ9_Control" in the user's data folder on Linux
+        ($XDG_DATA_HOME, by default ~/.local/share), in the common documents
+        folder elsewhere. */
     static juce::File getDefaultPresetFolder();
 
     /** A file's name without its last extension; the whole name when it has none. */
     static juce::String getPresetName (const juce::File& file);
 
     //==============================================================================
-    /** The presets directly in the folder, in the order the folder lists them. */
+    /** The presets directly in the folder, by name ignoring case; every step
+        operation walks this order. */
     juce::StringArray getPresetNames() const;
 
     /** Writes the channel's values as the preset of that name, replacing any
-        preset of that name. Does nothing for an empty name. */
-    void savePreset (const juce::String& name, const juce::String& channel);
+        preset of that name; the file is replaced whole or not at all. A failure
+        names the file and the reason, and leaves the folder as it was. */
+    juce::Result savePreset (const juce::String& name, const juce::String& channel);
 
     /** Installs the named preset's values on the channel; logs each step. */
     void loadPreset (const juce::String& name, const juce::String& channel);

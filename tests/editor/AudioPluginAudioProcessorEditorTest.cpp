@@ -191,6 +191,20 @@ TEST_F (EditorTest, statusLineShowsTheLinkAndTheFirmware)
         link.queueDisconnect();
         link.processNextCommand();
     }
+
+    // A unit that is there but cannot be opened says why, until it is given up.
+    bus.withUnit (serial, [] (VirtualUnit& unit) { unit.faults.openFails = true; });
+    link.refreshDeviceList();
+    link.queueConnect (unitName);
+    link.processNextCommand();
+    e.timerCallback();
+    EXPECT_TRUE (info.getText().startsWith ("Info: Cannot open " + unitName + ": ")) << info.getText();
+    EXPECT_GT (info.getText().length(), ("Info: Cannot open " + unitName + ": ").length());
+
+    link.queueDisconnect();
+    link.processNextCommand();
+    e.timerCallback();
+    EXPECT_EQ (info.getText(), "Info: Disconnected");
 }
 
 TEST_F (EditorTest, deviceBoxConnectsAndDisconnects)

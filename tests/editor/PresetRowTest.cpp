@@ -171,6 +171,15 @@ TEST_F (PresetRowTest, savingTakesOnlyTheNameAndRefillsBothBoxes)
     EXPECT_EQ (folders.presets.findChildFiles (juce::File::findFilesAndDirectories, false).size(), before);
     EXPECT_EQ (left.getPresetBox().getText(), "Warm");
 
+    // A save that fails says why and leaves both boxes as they were.
+    folders.presets.getChildFile ("Broken.preset").createDirectory();
+    const auto failed = left.saveChosenFile (folders.presets.getChildFile ("Broken.preset"), right.getPresetBox());
+    EXPECT_TRUE (failed.failed());
+    EXPECT_TRUE (failed.getErrorMessage().contains ("Broken.preset")) << failed.getErrorMessage();
+    EXPECT_EQ (left.getPresetBox().getText(), "Warm");
+    EXPECT_EQ (left.getPresetManager().getCurrentPresetName().toString(), "Warm");
+    EXPECT_EQ (right.getPresetBox().getText(), "Alpha");
+
     // The saved preset loads into the other channel.
     for (int i = 0; i < right.getPresetBox().getNumItems(); ++i)
         if (right.getPresetBox().getItemText (i) == "Warm")

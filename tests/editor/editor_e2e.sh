@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real program under Xvfb with a virtual unit preloaded, as
 # ./scripts/run --virtual-unit starts it, driven with the mouse and keyboard.
+# It runs as an ordinary user with a scratch home and data folder.
 #   editor_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
 set -euo pipefail
 
@@ -12,12 +13,16 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../xvfb_helpers.sh"
 
 work="$(mktemp -d)"
-preset_folder="/opt/Tamberlyn_Audio/Vostrel_TQ9_Control"
-preset_name="e2e-$$-$RANDOM"
-trap 'stop_program; stop_xvfb; rm -f "$preset_folder/$preset_name.preset"; rm -rf "$work"' EXIT
+trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
 export HOME="$work/home"
-mkdir -p "$HOME"
+export XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME" "$XDG_DATA_HOME"
+preset_folder="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
+preset_name="e2e-$$-$RANDOM"
 settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
+program="$(user_copy "$work" "$program")"
+preload="$(user_copy "$work" "$preload")"
+user_scratch "$work"
 export TQ9_VIRTUAL_UNITS=VU000001
 export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
 unit() { "$unit_tool" "$@"; }
@@ -26,8 +31,8 @@ start_xvfb 2400x1400
 
 # Only the program gets the virtual unit; Xvfb and the tools stay as they are.
 # A sanitised program is fine with the preloaded unit ahead of its runtime.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    LD_PRELOAD="$preload" TMPDIR="$work" "$program" >"$work/program.log" 2>&1 &
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TMPDIR="$work" \
+    exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 window="$(wait_for_window "Vostrel TQ9 Control")"
 read -r x y w h < <(window_geometry "$window")
@@ -143,32 +148,47 @@ box_white() { [ "$(brightest 485 8 150 19)" -ge 240 ]; }
 eventually 3 box_white || fail "device box text after replugging"
 echo "unplug and replug followed"
 
-# 6. A preset saved on the left through the dialog loads into the right.
-if mkdir -p "$preset_folder" 2>/dev/null && [ -w "$preset_folder" ]; then
-    unit turn gain_hi_left 33 >/dev/null
-    sleep 0.5
+# 6. A preset saved on the left through the dialog lands in the user's own
+# folder and loads into the right.
+save_through_dialog() {
     click_at 422 17
     dialog="$(wait_for_window "Enter the name of the preset.")"
     read -r dx dy dw dh < <(window_geometry "$dialog")
     xdotool mousemove $(( dx + dw / 2 )) $(( dy + dh - 63 )) click 1
     sleep 0.3
     # The dialog's folder and extension are ignored: only the name counts.
-    xdotool type --delay 10 "$preset_name.xyz"
+    xdotool type --delay 10 "$1"
     xdotool key Return
-    saved() { [ -f "$preset_folder/$preset_name.preset" ]; }
-    eventually 3 saved || fail "no preset file $preset_folder/$preset_name.preset"
+}
+unit turn gain_hi_left 33 >/dev/null
+sleep 0.5
+save_through_dialog "$preset_name.xyz"
+saved() { [ -f "$preset_folder/$preset_name.preset" ]; }
+eventually 3 saved || fail "no preset file $preset_folder/$preset_name.preset"
+owner="$(stat -c %u "$preset_folder/$preset_name.preset")"
+if running_as_root; then expect_equal "preset file owner" "$owner" "$test_user_id"; fi
 
-    index="$("$probe" --presets "$preset_folder" | grep -nx "$preset_name" | cut -d: -f1)"
-    unit clear >/dev/null
-    click_at $(( 550 + 285 )) 17
-    for _ in $(seq 1 "$index"); do xdotool key Down; done
-    xdotool key Return
-    right_sent() { [ "$(received | awk '$1 >= 17 && $1 < 34' | wc -l)" -ge 17 ]; }
-    eventually 3 right_sent || fail "the loaded preset did not reach the unit: $(received | tr '\n' ';')"
-    echo "preset $preset_name saved on the left and loaded into the right"
-else
-    echo "skipped the preset step: $preset_folder is not writable"
-fi
+index="$("$probe" --presets "$preset_folder" | grep -nx "$preset_name" | cut -d: -f1)"
+unit clear >/dev/null
+click_at $(( 550 + 285 )) 17
+for _ in $(seq 1 "$index"); do xdotool key Down; done
+xdotool key Return
+right_sent() { [ "$(received | awk '$1 >= 17 && $1 < 34' | wc -l)" -ge 17 ]; }
+eventually 3 right_sent || fail "the loaded preset did not reach the unit: $(received | tr '\n' ';')"
+echo "preset $preset_name saved on the left in $preset_folder and loaded into the right"
+
+# A folder the user cannot write: the save is refused on screen, and nothing
+# in the folder changes.
+chmod 555 "$preset_folder"
+before="$(ls -A "$preset_folder" | md5sum)"
+save_through_dialog "refused-$preset_name"
+wait_for_window "Preset not saved" >/dev/null
+xdotool key Return
+refusal_gone() { [ -z "$(xdotool search --onlyvisible --name "^Preset not saved\$" 2>/dev/null)" ]; }
+eventually 3 refusal_gone || fail "the refusal stays on screen after Return"
+expect_equal "preset folder after a refused save" "$(ls -A "$preset_folder" | md5sum)" "$before"
+chmod 755 "$preset_folder"
+echo "a save into a folder that cannot be written is refused on screen"
 
 # 7. 150 % makes the window half as large again.
 click_at $(( 1110 - 35 )) 642
@@ -188,8 +208,6 @@ echo "saved: $saved_state"
 value_of() { tr ' ' '\n' <<<"$saved_state" | awk -F= -v id="$1" '$1 == id { print $2 }'; }
 awk -v v="$(value_of gain_lo_left)" 'BEGIN { exit !(v == 5) }' || fail "gain_lo_left saved as $(value_of gain_lo_left)"
 awk -v v="$(value_of mode)" 'BEGIN { exit !(v == 0) }' || fail "mode saved as $(value_of mode)"
-if [ -f "$preset_folder/$preset_name.preset" ]; then
-    awk -v v="$(value_of gain_hi_right)" 'BEGIN { exit !(v == 6.5) }' || fail "gain_hi_right saved as $(value_of gain_hi_right)"
-fi
+awk -v v="$(value_of gain_hi_right)" 'BEGIN { exit !(v == 6.5) }' || fail "gain_hi_right saved as $(value_of gain_hi_right)"
 grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error" "$work/program.log" && fail "$(cat "$work/program.log")"
 echo "editor end to end: all steps passed"

@@ -1,5 +1,9 @@
 #include "PresetRig.h"
 
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+
 namespace
 {
     constexpr const char* stepProbe = "gain_input_right";
@@ -264,4 +268,117 @@ TEST (PresetStore, savingLeavesNothingButThePreset)
     // Hidden files included: the file each save was written to first is gone.
     EXPECT_EQ (rig.presetFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
                juce::Array<juce::File> { rig.presetFolder.getChildFile ("Whole.preset") });
+}
+
+TEST (PresetStore, presetsAreListedAndSteppedByNameIgnoringCase)
+{
+    PresetRig rig;
+    juce::StringArray expected { "a", "B", "c" };
+
+    for (int i = 0; i <= 40; ++i)
+        expected.add ("T" + juce::String (i).paddedLeft ('0', 2));
+
+    // Written in an order of their own; a folder listing has yet another.
+    auto shuffled = expected;
+    std::shuffle (shuffled.begin(), shuffled.end(), std::mt19937 (7));
+
+    for (auto& name : shuffled)
+        rig.writePreset (name, "<Lyrasene/>");
+
+    EXPECT_EQ (rig.manager.getPresetNames(), expected);
+
+    rig.manager.getCurrentPresetName() = "T06";
+    EXPECT_EQ (rig.manager.loadNextPreset ("left"), expected.indexOf ("T07"));
+    rig.manager.getCurrentPresetName() = juce::String();
+    EXPECT_EQ (rig.manager.loadNextPreset ("left"), 0);
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a");
+}
+
+TEST (PresetStore, aSaveThatFailsSaysWhyAndLosesNothing)
+{
+    PresetRig rig;
+    rig.setValue ("gain_lo_left", 4.0f);
+    ASSERT_TRUE (rig.manager.savePreset ("Kept", "left").wasOk());
+    const auto kept = rig.presetFolder.getChildFile ("Kept.preset");
+    const auto keptText = kept.loadFileAsString();
+    rig.presetFolder.getChildFile ("Folder.preset").createDirectory();
+    rig.setValue ("gain_lo_left", -6.0f);
+
+    // A disk that fills up during the write: every write beyond a few bytes fails.
+    const auto whenTheDiskIsFull = [&rig]
+    {
+        rlimit previous {};
+        getrlimit (RLIMIT_FSIZE, &previous);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit tiny { 16, previous.rlim_max };
+        setrlimit (RLIMIT_FSIZE, &tiny);
+        const auto result = rig.manager.savePreset ("Kept", "left");
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+        return result;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Result()> save;
+        juce::String mentions;
+    };
+
+    const Case cases[] {
+        { "no name", [&rig] { return rig.manager.savePreset ({}, "left"); }, "needs a name" },
+        { "a path", [&rig] { return rig.manager.savePreset ("../Kept", "left"); }, "\"../Kept\"" },
+        { "a folder in the way", [&rig] { return rig.manager.savePreset ("Folder", "left"); },
+          rig.presetFolder.getChildFile ("Folder.preset").getFullPathName() },
+        { "a full disk", whenTheDiskIsFull, kept.getFullPathName() },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto result = c.save();
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.mentions)) << c.what << ": " << result.getErrorMessage();
+        EXPECT_EQ (kept.loadFileAsString(), keptText) << c.what;
+        EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Kept") << c.what;
+        EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << c.what;
+    }
+
+    // The preset folder itself gone and a file in its place.
+    rig.presetFolder.deleteRecursively();
+    rig.presetFolder.create();
+    const auto noFolder = rig.manager.savePreset ("New", "left");
+    EXPECT_TRUE (noFolder.failed());
+    EXPECT_TRUE (noFolder.getErrorMessage().startsWith ("The preset " + rig.presetFolder.getChildFile ("New.preset").getFullPathName()))
+        << noFolder.getErrorMessage();
+}
+
+TEST (PresetStore, theDefaultFolderIsTheUsersOwnOnLinux)
+{
+    const auto saved = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto hadOne = std::getenv ("XDG_DATA_HOME") != nullptr;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    struct Case { const char* dataHome; juce::File base; };
+    const Case cases[] {
+        { "/srv/data", juce::File ("/srv/data") },
+        { "relative/data", home.getChildFile (".local/share") },
+        { "", home.getChildFile (".local/share") },
+        { nullptr, home.getChildFile (".local/share") },
+    };
+
+    for (auto& c : cases)
+    {
+        if (c.dataHome != nullptr)
+            setenv ("XDG_DATA_HOME", c.dataHome, 1);
+        else
+            unsetenv ("XDG_DATA_HOME");
+
+        EXPECT_EQ (PresetManager::getDefaultPresetFolder(), c.base.getChildFile ("Tamberlyn_Audio/Vostrel_TQ9_Control"))
+            << (c.dataHome != nullptr ? c.dataHome : "(unset)");
+    }
+
+    if (hadOne)
+        setenv ("XDG_DATA_HOME", saved.toRawUTF8(), 1);
+    else
+        unsetenv ("XDG_DATA_HOME");
 }
