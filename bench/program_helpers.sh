@@ -24,8 +24,9 @@ editor_height=660
 device_box=(480 5 160 25)
 
 new_home() {
-    export HOME
+    export HOME XDG_DATA_HOME
     HOME="$(mktemp -d "$work/home.XXXXXX")"
+    XDG_DATA_HOME="$HOME/.local/share"
 }
 
 settings_file() {

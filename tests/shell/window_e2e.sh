@@ -11,6 +11,7 @@ source "$here/../xvfb_helpers.sh"
 work="$(mktemp -d)"
 trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
 export HOME="$work/home"
+export XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$HOME"
 settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
 
