@@ -31,4 +31,30 @@ namespace MessagePump
         while (! delivered->load())
             step();
     }
+
+    /** Delivers messages until the predicate holds; false when timeoutMs passed first. */
+    template <typename Predicate>
+    bool until (Predicate&& predicate, int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! predicate())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            step();
+        }
+
+        return true;
+    }
+
+    /** Delivers messages for about ms milliseconds. */
+    inline void runFor (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            step();
+    }
 }

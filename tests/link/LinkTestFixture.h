@@ -1,17 +1,12 @@
 #pragma once
 
 #include "HidControlThread.h"
+#include "MessagePump.h"
 #include "TestProcessor.h"
 #include "VirtualHidBus.h"
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-    // The framework's own step of its message loop. runDispatchLoopUntil is
-    // compiled only with modal loops, which this build leaves out.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 //==============================================================================
 using Bytes = std::vector<std::uint8_t>;
@@ -84,40 +79,15 @@ protected:
     }
 
     /** Delivers posted messages for about ms milliseconds. */
-    static void pumpMessages (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-        do
-        {
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        while (juce::Time::getMillisecondCounter() < end);
-    }
+    static void pumpMessages (int ms) { MessagePump::runFor (ms); }
 
     /** Delivers every call posted to the message thread so far. */
-    static void flushMessages()
-    {
-        auto delivered = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-        pumpUntil ([&delivered] { return delivered->load(); });
-    }
+    static void flushMessages() { MessagePump::flush(); }
 
     template <typename Predicate>
     static bool pumpUntil (Predicate&& predicate, int timeoutMs = 5000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! predicate())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            pumpMessages (2);
-        }
-
-        return true;
+        return MessagePump::until (std::forward<Predicate> (predicate), timeoutMs);
     }
 
     /** The bytes the unit received, oldest first. */

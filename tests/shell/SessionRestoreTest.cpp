@@ -86,30 +86,6 @@ namespace
             return values();
         }
 
-        template <typename Predicate>
-        static bool pumpUntil (Predicate&& predicate, int timeoutMs = 5000)
-        {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-            while (! predicate())
-            {
-                if (juce::Time::getMillisecondCounter() > end)
-                    return false;
-
-                MessagePump::step();
-            }
-
-            return true;
-        }
-
-        static void pumpFor (int ms)
-        {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-            while (juce::Time::getMillisecondCounter() < end)
-                MessagePump::step();
-        }
-
         std::size_t writesToUnit() { return bus.getRecord (serial).size(); }
 
         VirtualHidBus& bus = VirtualHidBus::instance();
@@ -133,7 +109,7 @@ TEST_F (SessionRestoreTest, withAutoConnectOffTheLastValuesShowAndNothingIsConne
     EXPECT_EQ ((int) editor->getModeSelector().dualMonoButton.getToggleState(), 1);
 
     // A tick of the editor later, the unit is listed but nobody asked for it.
-    pumpFor (1200);
+    MessagePump::runFor (1200);
     EXPECT_FALSE (link().isConnected());
     EXPECT_EQ (writesToUnit(), 0u);
 }
@@ -144,9 +120,9 @@ TEST_F (SessionRestoreTest, withAutoConnectOnThePresentUnitIsConnectedAndGetsThe
     const auto saved = playASession();
     processor().autoConnect = true;
     auto& box = editor->getDeviceBox();
-    pumpUntil ([&box] { return box.getNumItems() > 1; });
+    MessagePump::until ([&box] { return box.getNumItems() > 1; });
     box.setSelectedItemIndex (box.getNumItems() - 1, juce::sendNotificationSync);
-    ASSERT_TRUE (pumpUntil ([this] { return link().isConnected(); }));
+    ASSERT_TRUE (MessagePump::until ([this] { return link().isConnected(); }));
     quit();
 
     // The unit's own panel was played while the program was closed.
@@ -156,10 +132,10 @@ TEST_F (SessionRestoreTest, withAutoConnectOnThePresentUnitIsConnectedAndGetsThe
     start();
     EXPECT_EQ (values(), saved);
     EXPECT_EQ (editor->getDeviceBox().getText(), unitName);
-    ASSERT_TRUE (pumpUntil ([this] { return link().isConnected() && link().getQueuedCommands().empty(); }));
+    ASSERT_TRUE (MessagePump::until ([this] { return link().isConnected() && link().getQueuedCommands().empty(); }));
 
     // It stays connected through the box's first notification and the editor's ticks.
-    pumpFor (1500);
+    MessagePump::runFor (1500);
     EXPECT_TRUE (link().isConnected());
     EXPECT_EQ (link().getDeviceName(), unitName);
 

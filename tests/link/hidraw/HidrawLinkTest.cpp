@@ -54,17 +54,7 @@ namespace
         template <typename Predicate>
         static bool pumpUntil (Predicate&& predicate, int timeoutMs = 5000)
         {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-            while (! predicate())
-            {
-                if (juce::Time::getMillisecondCounter() > end)
-                    return false;
-
-                MessagePump::step();
-            }
-
-            return true;
+            return MessagePump::until (std::forward<Predicate> (predicate), timeoutMs);
         }
 
         bool waitUntilIdle (int timeoutMs = 10000)
