@@ -5,7 +5,7 @@
 #include "VirtualHidBus.h"
 
 #include "MessagePump.h"
-#include "editor/ScratchFolders.h"
+#include "ScratchFolders.h"
 
 #include <gtest/gtest.h>
 
