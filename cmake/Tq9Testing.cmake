@@ -22,10 +22,7 @@ function (tq9_add_gtest name)
     if ("tsan" IN_LIST ARG_LABELS)
         add_dependencies (tq9_tsan_tests ${name})
     endif()
-    # Without a DISPLAY the framework tries ":0", which may be the X server an
-    # end-to-end test runs meanwhile; its exit would then kill this test. A name
-    # no server answers to keeps the suites headless.
     gtest_discover_tests (${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}" ENVIRONMENT "DISPLAY=:headless" ${labels})
+        PROPERTIES FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}" ${labels})
 endfunction()

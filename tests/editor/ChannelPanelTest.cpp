@@ -206,7 +206,7 @@ TEST_F (ChannelPanelTest, sendChannelQueuesTheSeventeenValuesWithTheBulkPause)
 
 TEST_F (ChannelPanelTest, sendChannelSendsNothingBeforeSetUpOrWhileSendingIsOff)
 {
-    ChannelPanel unset (processor.parameters, "left");
+    ChannelPanel unset (processor.parameters, "left", folders.presets, folders.logs);
     clearQueue();
     unset.sendChannel();
     EXPECT_TRUE (processor.controlThread.getQueuedCommands().empty());
