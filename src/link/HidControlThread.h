@@ -98,8 +98,6 @@ public:
 
     //==============================================================================
     static constexpr int bulkSendDelayMs = 22;
-    /** How long a change reported by the unit is remembered to recognise its echo. */
-    static constexpr juce::int64 echoMemoryMs = EchoFilter::echoMemoryMs;
     static constexpr int reportSize = HidDevice::reportSize;
 
     /** While false, sendParameter queues nothing. */

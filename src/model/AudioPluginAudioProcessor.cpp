@@ -188,7 +188,7 @@ void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterI
         copyLeftToRight();
 
     // In Stereo the unit follows the left channel alone.
-    if (isStereo (parameters.getParameter (ParameterSet::modeId)->getValue())
+    if (isStereo()
         && ! ControlMap::isModeId (parameterId) && ! parameterId.contains ("left"))
         return;
 
@@ -215,7 +215,7 @@ void AudioPluginAudioProcessor::sendReplacedValues()
     // Like every other send of many values, they are paced for the unit.
     const auto& ids = ParameterSet::allIds();
     const auto modeChanged = replacedParameters[(size_t) ids.indexOf (ParameterSet::modeId)];
-    const auto stereo = isStereo (parameters.getParameter (ParameterSet::modeId)->getValue());
+    const auto stereo = isStereo();
 
     if (modeChanged)
         controlThread.sendParameter (ParameterSet::modeId, parameters.getRawParameterValue (ParameterSet::modeId)->load(),
@@ -237,9 +237,10 @@ void AudioPluginAudioProcessor::sendReplacedValues()
     replacedParameters.fill (false);
 }
 
-bool AudioPluginAudioProcessor::isStereo (float normalisedMode)
+bool AudioPluginAudioProcessor::isStereo() const
 {
-    return normalisedMode > 0.0f && normalisedMode < 1.0f;
+    const auto mode = parameters.getParameter (ParameterSet::modeId)->getValue();
+    return mode > 0.0f && mode < 1.0f;
 }
 
 void AudioPluginAudioProcessor::copyLeftToRight()
@@ -250,17 +251,16 @@ void AudioPluginAudioProcessor::copyLeftToRight()
     for (int i = 0; i < ParameterSet::numChannelControls; ++i)
         leftValues[(size_t) i] = parameters.getParameter (ids[i])->getValue();
 
-    juce::MessageManager::callAsync ([this, leftValues, token = std::weak_ptr<bool> (alive)]
+    juce::MessageManager::callAsync ([this, &ids, leftValues, token = std::weak_ptr<bool> (alive)]
     {
         if (token.expired())
             return;
 
-        const auto& rightIds = ControlMap::controlIdList();
-        const auto stereo = isStereo (parameters.getParameter (ParameterSet::modeId)->getValue());
+        const auto stereo = isStereo();
 
         for (int i = 0; i < ParameterSet::numChannelControls; ++i)
         {
-            const auto& id = rightIds[i + ParameterSet::numChannelControls];
+            const auto& id = ids[i + ParameterSet::numChannelControls];
             auto* right = parameters.getParameter (id);
 
             if (right->getValue() != leftValues[(size_t) i])

@@ -77,7 +77,7 @@ private:
     void addInitialDeviceNode();
     void copyLeftToRight();
     void sendReplacedValues();
-    static bool isStereo (float normalisedMode);
+    bool isStereo() const;
 
     /** While a whole state is being installed, the parameters it changed; they
         are sent together once it is in. */

@@ -120,24 +120,8 @@ protected:
         flushMessages();
     }
 
-    juce::RangedAudioParameter& parameter (const juce::String& id)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        jassert (p != nullptr);
-        return *p;
-    }
-
-    float realValue (const juce::String& id)
-    {
-        auto& p = parameter (id);
-        return p.convertFrom0to1 (p.getValue());
-    }
-
-    void setRealValue (const juce::String& id, float real)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (real));
-    }
+    float realValue (const juce::String& id) { return processor.realValue (id); }
+    void setRealValue (const juce::String& id, float real) { processor.setRealValue (id, real); }
 
     void setMode (ParameterSet::Mode mode) { setRealValue (ParameterSet::modeId, (float) mode); }
 

@@ -29,6 +29,28 @@ public:
 
     juce::AudioProcessorValueTreeState parameters { *this, nullptr, "Lyrasene", ParameterSet::createParameterLayout() };
 
+    /** The parameter with that id, which must exist. */
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        auto* p = parameters.getParameter (id);
+        jassert (p != nullptr);
+        return *p;
+    }
+
+    /** A parameter's real value, as the parameter itself converts it. */
+    float realValue (const juce::String& id)
+    {
+        auto& p = parameter (id);
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    /** Sets a parameter's real value, as a host would. */
+    void setRealValue (const juce::String& id, float real)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (real));
+    }
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestProcessor)
 };

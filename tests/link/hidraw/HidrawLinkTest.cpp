@@ -62,31 +62,15 @@ namespace
             return pumpUntil ([this] { return link->getQueuedCommands().empty(); }, timeoutMs);
         }
 
-        juce::RangedAudioParameter& parameter (const juce::String& id)
-        {
-            auto* p = processor.parameters.getParameter (id);
-            jassert (p != nullptr);
-            return *p;
-        }
-
-        float realValue (const juce::String& id)
-        {
-            auto& p = parameter (id);
-            return p.convertFrom0to1 (p.getValue());
-        }
-
-        void setRealValue (const juce::String& id, float real)
-        {
-            auto& p = parameter (id);
-            p.setValueNotifyingHost (p.convertTo0to1 (real));
-        }
+        float realValue (const juce::String& id) { return processor.realValue (id); }
+        void setRealValue (const juce::String& id, float real) { processor.setRealValue (id, real); }
 
         void setMode (Mode mode) { setRealValue (ParameterSet::modeId, (float) mode); }
 
         /** The real value a device value stands for on that control. */
         float fromDevice (int control, int deviceValue)
         {
-            const auto& range = parameter (ControlMap::controlIdList()[control]).getNormalisableRange();
+            const auto& range = processor.parameter (ControlMap::controlIdList()[control]).getNormalisableRange();
             return ControlMap::fromDeviceValue (control, deviceValue, range.start, range.end);
         }
 
@@ -197,7 +181,7 @@ TEST_F (HidrawLinkTest, burstOfReportsArrivesOneReportPerRead)
 
     for (int c = 0; c < ControlMap::numChannelControls; ++c)
     {
-        const auto& range = parameter (ControlMap::controlIdList()[c]).getNormalisableRange();
+        const auto& range = processor.parameter (ControlMap::controlIdList()[c]).getNormalisableRange();
 
         if (range.end - range.start > 1.0f)
             controls.push_back (c);
