@@ -21,7 +21,6 @@ target_compile_definitions (tq9_juce
         JUCE_USE_CURL=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_STANDALONE_APPLICATION=1
         # Assertions and leak reports reach stderr in every build type, so
         # that the tests can fail on them.
         JUCE_LOG_ASSERTIONS=1

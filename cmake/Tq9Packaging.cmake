@@ -12,7 +12,7 @@ include (GNUInstallDirs)
 set (TQ9_PACKAGE_NAME "vostrel-tq9-control")
 # The maker's domain reversed; AppStream ids take '_' where a domain has '-'.
 set (TQ9_APP_ID "com.tamberlyn_audio.VostrelTQ9Control")
-set (TQ9_PACKAGE_MAINTAINER "Tamberlyn Audio <linux@tamberlyn-audio.com>"
+set (TQ9_PACKAGE_MAINTAINER "Tamberlyn Audio <${TQ9_MAKER_EMAIL}>"
      CACHE STRING "Maintainer named in the Debian package")
 
 set (tq9_linux_data "${PROJECT_SOURCE_DIR}/packaging/linux")
