@@ -81,6 +81,12 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
     const juce::ScopedLock sl (deviceLock);
     jassert (handle == nullptr);
 
+    if (! claim.claim (unit.serial, unit.path))
+    {
+        openError = inUseText;
+        return false;
+    }
+
     {
         const juce::ScopedLock ll (libraryLock());
         handle = hid_open (unit.vendorId, unit.productId, unit.serial.toWideCharPointer());
@@ -97,6 +103,9 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
 
     if (handle == nullptr && openError.isEmpty())
         openError = "the system refused to open it";
+
+    if (handle == nullptr)
+        claim.release();
 
     return handle != nullptr;
 }
@@ -117,6 +126,8 @@ void HidDevice::closeDevice()
         hid_close (handle);
         handle = nullptr;
     }
+
+    claim.release();
 
     const juce::ScopedLock vl (versionLock);
     version = {};

@@ -2,6 +2,7 @@
 
 #include "DeviceInfo.h"
 #include "FirmwareVersion.h"
+#include "UnitClaim.h"
 
 #include <array>
 #include <functional>
@@ -36,6 +37,8 @@ public:
     static constexpr juce::uint8 stateRequest = 0xff;
     /** How long the unit gets to answer a request. */
     static constexpr int answerTimeoutMs = 200;
+    /** Why a unit that another instance of the program holds cannot be opened. */
+    static constexpr const char* inUseText = "in use by another Vostrel TQ9 Control";
 
     using Report = std::array<juce::uint8, reportSize>;
 
@@ -73,13 +76,17 @@ public:
     juce::String nameForSerial (const juce::String& serial) const;
 
     //==============================================================================
-    /** Opens the unit; on failure getOpenError tells why. */
+    /** Claims and opens the unit; on failure getOpenError tells why, also when
+        another instance of the program has the unit.
+    */
     bool openDevice (const DeviceInfo& unit);
 
     /** Why the last open failed, in words for the user; empty after one that worked. */
     juce::String getOpenError() const;
 
-    /** Closes the unit if one is open and resets the version to 0.0.0. */
+    /** Closes the unit if one is open, gives up the claim on it and resets
+        the version to 0.0.0.
+    */
     void closeDevice();
 
     bool isOpen() const;
@@ -121,6 +128,7 @@ private:
     */
     static juce::CriticalSection& libraryLock();
 
+    UnitClaim claim;
     hid_device_* handle = nullptr;
     juce::CriticalSection deviceLock;
     juce::CriticalSection versionLock;

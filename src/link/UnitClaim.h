@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/**
+    One unit, one writer. A link claims its unit before opening it and gives it
+    up after closing it, so that two instances of the program that choose the
+    same unit (two plug-ins in one DAW, or the program beside a plug-in) never
+    both write to it: the second is refused and says so.
+
+    Within the process the claim is kept by the unit's serial number. Across
+    processes it is an advisory lock on the unit's device node, which the
+    system drops by itself when the holder ends, even by a crash. Lock and open
+    are separate descriptions of the node, so the lock also holds between two
+    copies of this code in one process (a VST3 and an LV2 in the same host).
+*/
+class UnitClaim
+{
+public:
+    UnitClaim() = default;
+    ~UnitClaim();
+
+    /** Claims the unit with this serial, whose node is at nodePath (a node
+        that cannot be opened, or a path that is not a file, is claimed within
+        the process only). False when another holds it; the claim held before
+        is given up either way.
+    */
+    bool claim (const juce::String& serial, const juce::String& nodePath);
+
+    /** Gives the unit up; nothing happens when none is held. */
+    void release();
+
+    bool isHeld() const noexcept { return heldSerial.isNotEmpty(); }
+
+private:
+    juce::String heldSerial;
+    int nodeLock = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UnitClaim)
+};
