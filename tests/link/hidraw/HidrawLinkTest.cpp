@@ -10,6 +10,10 @@
 #include <iostream>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace
 {
     using Bytes = std::vector<std::uint8_t>;
@@ -283,4 +287,28 @@ TEST_F (HidrawLinkTest, unplugDisconnectsAndReplugSendsEverything)
     const auto gainInputLeft = ControlMap::getControlNumber ("gain_input_left");
     turnControl (gainInputLeft, 30);
     EXPECT_TRUE (pumpUntil ([&] { return deviceValueOf (gainInputLeft) == 30; }));
+}
+
+TEST_F (HidrawLinkTest, aUnitThatAnotherInstanceHoldsIsLeftAlone)
+{
+    // Another process of the program holds the lock on the unit's node.
+    const auto found = HidDevice().enumerate();
+    ASSERT_EQ (found.size(), 1u);
+    ASSERT_TRUE (found[0].path.startsWith ("/dev/hidraw"));
+    const auto otherInstance = ::open (found[0].path.toRawUTF8(), O_RDONLY);
+    ASSERT_GE (otherInstance, 0);
+    ASSERT_EQ (::flock (otherInstance, LOCK_EX | LOCK_NB), 0);
+
+    link->refreshDeviceList();
+    link->queueConnect (nameOf (serial));
+    link->sendAllParameters();
+    ASSERT_TRUE (waitUntilIdle());
+
+    EXPECT_FALSE (link->isConnected());
+    EXPECT_EQ (link->getConnectionProblem(), "Cannot open " + nameOf (serial) + ": " + HidDevice::inUseText);
+    EXPECT_TRUE (testbed->getWrites().empty());
+
+    ::close (otherInstance);
+    connect();
+    EXPECT_EQ (testbed->getWrites(), (std::vector<Bytes> { versionRequest, stateRequest }));
 }
