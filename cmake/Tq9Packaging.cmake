@@ -4,8 +4,8 @@
 #
 # The install rules have no component and no absolute path, so that
 # `cmake --install build/release --prefix ~/.local` installs the same files
-# without root. Plug-in bundles add their own install() rules the same way and
-# land in the same package.
+# without root. With the plug-ins built (TQ9_BUILD_PLUGINS), their VST3 and
+# LV2 bundles are installed and packaged too.
 
 include (GNUInstallDirs)
 
@@ -126,6 +126,54 @@ install (FILES "${tq9_generated}/vostrel-tq9-control.1.gz" DESTINATION "${CMAKE_
 install (FILES "${tq9_generated}/copyright" "${tq9_generated}/changelog.gz"
          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${TQ9_PACKAGE_NAME}")
 
+# The plug-in bundles go where hosts look for them: /usr/lib/vst3 and
+# /usr/lib/lv2 (never a multiarch folder) or <prefix>/lib/..., and ~/.vst3 and
+# ~/.lv2 for an install into the home folder (--prefix ~/.local), since no host
+# looks in ~/.local/lib. Which one is known only when installing, from the
+# prefix given then. CPack stages its install under DESTDIR, and a prefix in
+# the build tree is a staging folder too: both get the system layout.
+if (TARGET vostrel_tq9_plugin_VST3)
+    # Hardened like the program (lintian notes hardening-no-bindnow otherwise).
+    target_link_options (vostrel_tq9_plugin_VST3 PRIVATE "LINKER:-z,relro,-z,now")
+    target_link_options (vostrel_tq9_plugin_LV2 PRIVATE "LINKER:-z,relro,-z,now")
+    install (CODE "set (tq9_plugin_bundles
+        \"$<GENEX_EVAL:$<TARGET_PROPERTY:vostrel_tq9_plugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>\"
+        \"$<GENEX_EVAL:$<TARGET_PROPERTY:vostrel_tq9_plugin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>\")
+    set (tq9_build_tree \"${CMAKE_BINARY_DIR}\")
+    set (tq9_strip \"${CMAKE_STRIP}\")")
+    install (CODE [[
+        set (tq9_plugin_folders "${CMAKE_INSTALL_PREFIX}/lib/vst3" "${CMAKE_INSTALL_PREFIX}/lib/lv2")
+        if (NOT "$ENV{HOME}" STREQUAL "" AND "$ENV{DESTDIR}" STREQUAL "")
+            file (REAL_PATH "${CMAKE_INSTALL_PREFIX}" tq9_prefix)
+            file (REAL_PATH "$ENV{HOME}" tq9_home)
+            file (REAL_PATH "${tq9_build_tree}" tq9_build)
+            string (FIND "${tq9_prefix}/" "${tq9_home}/" tq9_in_home)
+            string (FIND "${tq9_prefix}/" "${tq9_build}/" tq9_in_build)
+            if (tq9_in_home EQUAL 0 AND NOT tq9_in_build EQUAL 0)
+                set (tq9_plugin_folders "${tq9_home}/.vst3" "${tq9_home}/.lv2")
+            endif()
+        endif()
+        foreach (tq9 IN ZIP_LISTS tq9_plugin_bundles tq9_plugin_folders)
+            # Shared objects 0644 like every library: loading one needs no
+            # execute bit.
+            file (INSTALL "${tq9_0}" DESTINATION "${tq9_1}"
+                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+                  DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                                        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+            # Stripped as a Debian package would strip a library.
+            if (CMAKE_INSTALL_DO_STRIP)
+                get_filename_component (tq9_bundle "${tq9_0}" NAME)
+                file (GLOB_RECURSE tq9_objects "$ENV{DESTDIR}${tq9_1}/${tq9_bundle}/*.so")
+                foreach (tq9_object IN LISTS tq9_objects)
+                    execute_process (COMMAND "${tq9_strip}" --strip-unneeded --remove-section=.comment
+                                             "${tq9_object}"
+                                     COMMAND_ERROR_IS_FATAL ANY)
+                endforeach()
+            endif()
+        endforeach()
+    ]])
+endif()
+
 #==============================================================================
 # The Debian package
 
@@ -144,6 +192,13 @@ and recalled.
 
 A udev rule gives the user logged in at the seat access to the unit,
 so that the program runs without root.")
+if (TARGET vostrel_tq9_plugin_VST3)
+    string (APPEND CPACK_PACKAGE_DESCRIPTION "
+
+The same control comes as VST3 and LV2 plug-ins for audio workstations,
+which keep the unit's settings in the session; audio passes through them
+unaltered.")
+endif()
 set (CPACK_STRIP_FILES ON)
 
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
