@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The LV2 plug-in in hosts we did not write, Debian's: lv2info reads its
+# description, jalv runs it on a private dummy JACK server with parameters set
+# and lists them, and stereo noise sent through jalv comes back unchanged, bit
+# for bit. Hosts and server run as an unprivileged user when started as root.
+#   lv2hosts_test.sh --bundle DIR --uri URI --loop PROGRAM
+# DIR is the bundle ("Vostrel TQ9 Control.lv2"), PROGRAM tq9_jack_loop.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../xvfb_helpers.sh"
+
+bundle=""
+uri=""
+loop=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --bundle) bundle="$2"; shift 2 ;;
+        --uri) uri="$2"; shift 2 ;;
+        --loop) loop="$2"; shift 2 ;;
+        *) echo "unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+if [ -z "$bundle" ] || [ -z "$uri" ] || [ -z "$loop" ]; then
+    echo "usage: $0 --bundle DIR --uri URI --loop PROGRAM" >&2
+    exit 2
+fi
+for tool in lv2info jalv jackd jack_wait jack_lsp; do
+    command -v "$tool" >/dev/null || { echo "FAILED $tool is missing: run scripts/setup" >&2; exit 1; }
+done
+
+client="tq9-lv2hosts"
+parameter_count=35
+# Two seconds of audio at 48 kHz.
+frames=96000
+started=$(date +%s)
+
+scratch="$(mktemp -d /tmp/tq9-lv2hosts-test.XXXXXX)"
+jackd_pid=""
+jalv_pid=""
+stop_hosts() {
+    exec 7>&- 2>/dev/null || true
+    local pid
+    for pid in $jalv_pid $jackd_pid; do
+        kill -TERM "$pid" 2>/dev/null || continue
+        # jackd removes its shared memory when it ends by itself.
+        for _ in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    jalv_pid="" jackd_pid=""
+}
+trap 'stop_hosts; rm -rf "$scratch"' EXIT
+
+# A copy of the bundle and the loop program the unprivileged user can read,
+# whatever folder the build is in; a home, runtime folder and JACK server
+# name of the test's own.
+mkdir -p "$scratch/lv2" "$scratch/home" "$scratch/runtime" "$scratch/tmp"
+cp -r "$bundle" "$scratch/lv2/"
+loop="$(user_copy "$scratch" "$loop")"
+user_scratch "$scratch"
+chmod 700 "$scratch/runtime"
+user_env=(env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+          TMPDIR="$scratch/tmp" LV2_PATH="$scratch/lv2" JACK_DEFAULT_SERVER="tq9-lv2hosts-$$")
+as_user() { (exec_as_user "${user_env[@]}" "$@"); }
+
+#------------------------------------------------------------------------------
+# lv2info: the description as hosts read it, without a word on stderr.
+echo "--- lv2info"
+status=0
+as_user timeout 30 lv2info "$uri" >"$scratch/lv2info.out" 2>"$scratch/lv2info.err" || status=$?
+cat "$scratch/lv2info.out"
+if [ "$status" -ne 0 ] || [ -s "$scratch/lv2info.err" ]; then
+    cat "$scratch/lv2info.err" >&2
+    echo "FAILED lv2info: status $status or complaints on stderr" >&2
+    exit 1
+fi
+expect_equal "plug-in found" "$(head -n 1 "$scratch/lv2info.out")" "$uri"
+expect_equal "name" "$(sed -n 's/^\tName: *//p' "$scratch/lv2info.out")" "Vostrel TQ9 Control"
+expect_equal "binary" "$(sed -n 's/^\tBinary: *//p' "$scratch/lv2info.out")" \
+    "file://$scratch/lv2/Vostrel%20TQ9%20Control.lv2/libVostrel%20TQ9%20Control.so"
+# Ports: "symbol kind direction", kinds and directions in either order.
+ports="$(awk '
+    /^\tPort [0-9]+:/ { if (symbol != "") print symbol, kind, direction; symbol = kind = direction = "" }
+    /#(AudioPort|AtomPort|ControlPort)$/ { sub(/.*#/, ""); kind = $0 }
+    /#(InputPort|OutputPort)$/ { sub(/.*#/, ""); direction = $0 }
+    /^\t\tSymbol:/ { symbol = $2 }
+    END { if (symbol != "") print symbol, kind, direction }' "$scratch/lv2info.out")"
+for port in "audio_in_1 AudioPort InputPort" "audio_in_2 AudioPort InputPort" \
+            "audio_out_1 AudioPort OutputPort" "audio_out_2 AudioPort OutputPort" \
+            "in AtomPort InputPort"; do
+    grep -qxF "$port" <<<"$ports" || { echo "FAILED no port '$port' in:"$'\n'"$ports" >&2; exit 1; }
+done
+expect_equal "audio ports" "$(grep -c ' AudioPort ' <<<"$ports")" "4"
+
+#------------------------------------------------------------------------------
+# A dummy JACK server of the test's own: no sound card, the private name keeps
+# it apart from any other server on the machine.
+echo "--- jackd"
+exec_as_user "${user_env[@]}" jackd --no-realtime --no-mlock -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
+jackd_pid=$!
+if ! as_user jack_wait -w -t 10 >/dev/null 2>&1; then
+    cat "$scratch/jackd.log" >&2
+    echo "FAILED the dummy JACK server did not start" >&2
+    exit 1
+fi
+
+#------------------------------------------------------------------------------
+# jalv with parameters set on its command line: jalv 1.6 sends each as a
+# patch:Set to the plug-in's control port (-d shows what it sends). Its
+# console sets only control ports, none of which is a parameter; it lists
+# the parameters ("controls") with the values it last heard from the plug-in,
+# which reports none unless they change inside it.
+echo "--- jalv"
+mkfifo "$scratch/jalv.in"
+chmod 666 "$scratch/jalv.in"
+exec_as_user "${user_env[@]}" timeout 60 jalv -d -n "$client" -x \
+    -c vostrel_tq9_control_mode=2 -c vostrel_tq9_control_gain_output_left=20 \
+    "$uri" <"$scratch/jalv.in" >"$scratch/jalv.out" 2>"$scratch/jalv.err" &
+jalv_pid=$!
+# Held open until the end: jalv quits when its console input ends.
+exec 7>"$scratch/jalv.in"
+for _ in $(seq 1 200); do
+    as_user jack_lsp 2>/dev/null | grep -qx "$client:audio_out_2" && break
+    kill -0 "$jalv_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if ! as_user jack_lsp 2>/dev/null | grep -qx "$client:audio_out_2"; then
+    cat "$scratch/jalv.out" "$scratch/jalv.err" >&2
+    echo "FAILED jalv did not bring up the plug-in's ports" >&2
+    exit 1
+fi
+
+#------------------------------------------------------------------------------
+# Audio through the plug-in in jalv, with those parameters set: the loop
+# program plays noise into it and compares what comes back with what it sent.
+echo "--- audio through jalv"
+if ! as_user timeout 60 "$loop" "$client" audio_in_ audio_out_ "$frames" >"$scratch/loop.out" 2>&1; then
+    cat "$scratch/loop.out" >&2
+    echo "FAILED the audio did not pass through unaltered" >&2
+    exit 1
+fi
+cat "$scratch/loop.out"
+expect_equal "frames compared" "$(sed -n 's/^compared \([0-9]*\) frames x 2 channels.*/\1/p' "$scratch/loop.out")" "$frames"
+
+echo "controls" >&7
+sleep 1
+exec 7>&-
+status=0
+wait "$jalv_pid" || status=$?
+jalv_pid=""
+cat "$scratch/jalv.out"
+cat "$scratch/jalv.err"
+expect_equal "jalv's exit status" "$status" "0"
+if grep -Eiq "error|warning|unknown" "$scratch/jalv.err"; then
+    echo "FAILED jalv complained" >&2
+    exit 1
+fi
+for set in "mode 2.0" "gain_output_left 20.0"; do
+    read -r name value <<<"$set"
+    expect_equal "jalv sets $name" "$(grep -c "^vostrel_tq9_control_$name = ${value}00000\$" "$scratch/jalv.out")" "1"
+    if ! grep -A1 -F "patch:property <$uri:$name>" "$scratch/jalv.out" | grep -qF "patch:value \"$value\"^^xsd:float"; then
+        echo "FAILED no patch:Set of $name to $value sent to the plug-in" >&2
+        exit 1
+    fi
+done
+expect_equal "parameters listed" \
+    "$(sed 's/^> //' "$scratch/jalv.out" | grep -o '^vostrel_tq9_control_[a-z_]* = ' | sort -u | wc -l)" \
+    "$parameter_count"
+
+echo "lv2hosts: passed in $(( $(date +%s) - started )) s"
