@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: its control fields, lintian, the
-# desktop entry, AppStream metadata and icons, the udev rule, the maintainer
-# scripts, and the packaged program started from the unpacked package by an
-# unprivileged user under Xvfb.
-#   package_test.sh --deb FILE --vendor-id ID [--version V]
-#   package_test.sh --build-dir DIR --vendor-id ID [--version V]
+# desktop entry, AppStream metadata and icons, the udev rule, the plug-in
+# bundles, the maintainer scripts, and the packaged program started from the
+# unpacked package by an unprivileged user under Xvfb.
+#   package_test.sh --deb FILE --vendor-id ID [--version V] [--lv2-uri URI]
+#   package_test.sh --build-dir DIR --vendor-id ID [--version V] [--lv2-uri URI]
 # With --build-dir the package is made with CPack from that build tree.
+# --lv2-uri, given when the plug-ins are built, checks their bundles.
 # Nothing is written outside a scratch folder in /tmp.
 set -euo pipefail
 
@@ -16,17 +17,19 @@ deb=""
 build_dir=""
 vendor_id=""
 version=""
+lv2_uri=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --deb) deb="$2"; shift 2 ;;
         --build-dir) build_dir="$2"; shift 2 ;;
         --vendor-id) vendor_id="$2"; shift 2 ;;
         --version) version="$2"; shift 2 ;;
+        --lv2-uri) lv2_uri="$2"; shift 2 ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
 if [ -z "$vendor_id" ] || { [ -z "$deb" ] && [ -z "$build_dir" ]; }; then
-    echo "usage: $0 (--deb FILE | --build-dir DIR) --vendor-id ID [--version V]" >&2
+    echo "usage: $0 (--deb FILE | --build-dir DIR) --vendor-id ID [--version V] [--lv2-uri URI]" >&2
     exit 2
 fi
 
@@ -163,6 +166,49 @@ if ! grep -qxF "$rule" "$rules_file"; then
     echo "FAILED the udev rule has no line: $rule" >&2
     cat "$rules_file" >&2
     exit 1
+fi
+
+#------------------------------------------------------------------------------
+# The plug-in bundles, in the folders hosts search (/usr/lib/vst3 and
+# /usr/lib/lv2, not a multiarch folder) and nowhere else. Their modules load
+# for an unprivileged user with every library and symbol found (ldd -r binds
+# them all), export the entry points hosts call, and lv2info reads the LV2
+# description from the unpacked package without a complaint.
+if [ -n "$lv2_uri" ]; then
+    vst3_module="usr/lib/vst3/$title.vst3/Contents/x86_64-linux/$title.so"
+    lv2_bundle="usr/lib/lv2/$title.lv2"
+    expected="$(printf '%s\n' "$vst3_module" "$lv2_bundle/dsp.ttl" "$lv2_bundle/libVostrel TQ9 Control.so" \
+                    "$lv2_bundle/manifest.ttl" "$lv2_bundle/ui.ttl" | sort)"
+    expect_equal "plug-in files" \
+        "$(dpkg-deb -c "$deb" | sed -n 's|^[^.]*\./||p' | grep -E '\.(vst3|lv2)/|\.so$' | grep -v '/$' | sort)" \
+        "$expected"
+    for entry in "$vst3_module GetPluginFactory ModuleEntry ModuleExit" \
+                 "$lv2_bundle/libVostrel TQ9 Control.so lv2_descriptor lv2ui_descriptor"; do
+        module="$root/${entry%%.so *}.so"
+        report="$("${as_user[@]}" env -i PATH=/usr/bin:/bin ldd -r "$module" 2>&1)" || true
+        if grep -Eq 'not found|undefined symbol|not a dynamic' <<<"$report" || ! grep -q 'libc\.so' <<<"$report"; then
+            echo "FAILED $module does not load: $report" >&2
+            exit 1
+        fi
+        exported="$(nm -D --defined-only "$module" | awk '{ print $NF }')"
+        for symbol in ${entry#*.so }; do
+            grep -qx "$symbol" <<<"$exported" || { echo "FAILED $module exports no $symbol" >&2; exit 1; }
+        done
+        echo "loads: ${module#"$root"/}"
+    done
+    mkdir -m 755 "$scratch/lv2home"
+    chown $user:$user "$scratch/lv2home"
+    status=0
+    report="$("${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$scratch/lv2home" LV2_PATH="$root/usr/lib/lv2" \
+                  lv2info "$lv2_uri" 2>"$scratch/lv2info.err")" || status=$?
+    if [ "$status" -ne 0 ] || [ -s "$scratch/lv2info.err" ]; then
+        cat "$scratch/lv2info.err" >&2
+        echo "FAILED lv2info on the packaged bundle (status $status)" >&2
+        exit 1
+    fi
+    expect_equal "packaged LV2 binary" "$(sed -n 's/^\tBinary: *//p' <<<"$report")" \
+        "file://${root// /%20}/usr/lib/lv2/Vostrel%20TQ9%20Control.lv2/libVostrel%20TQ9%20Control.so"
+    grep -E $'^\t(Name|Binary|Required Features):' <<<"$report"
 fi
 
 #------------------------------------------------------------------------------
