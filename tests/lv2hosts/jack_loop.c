@@ -23,6 +23,8 @@
 /* Periods to wait after connecting: the server applies a new graph on a
  * later cycle. */
 #define SETTLE_PERIODS 8
+/* 10 s in the 10 ms ticks of the main loop. */
+#define STALL_TICKS 1000
 
 static jack_port_t* source_ports[CHANNELS];
 static jack_port_t* direct_ports[CHANNELS];
@@ -30,6 +32,9 @@ static jack_port_t* return_ports[CHANNELS];
 static uint32_t noise[CHANNELS] = { 0x9e3779b9u, 0x7f4a7c15u };
 
 static volatile sig_atomic_t settle_left = -1;
+static volatile long source_cycles;
+static volatile long sink_cycles;
+static volatile int server_gone;
 static volatile long frames_wanted;
 static volatile long frames_compared;
 static volatile long samples_different;
@@ -52,6 +57,7 @@ static float next_sample(int channel)
 static int play(jack_nframes_t frames, void* unused)
 {
     (void) unused;
+    ++source_cycles;
     for (int c = 0; c < CHANNELS; ++c) {
         float* out = jack_port_get_buffer(source_ports[c], frames);
         for (jack_nframes_t i = 0; i < frames; ++i)
@@ -63,6 +69,7 @@ static int play(jack_nframes_t frames, void* unused)
 static int compare(jack_nframes_t frames, void* unused)
 {
     (void) unused;
+    ++sink_cycles;
     if (settle_left > 0) {
         --settle_left;
         return 0;
@@ -93,6 +100,12 @@ static int compare(jack_nframes_t frames, void* unused)
     return 0;
 }
 
+static void shut_down(void* unused)
+{
+    (void) unused;
+    server_gone = 1;
+}
+
 static jack_client_t* open_client(const char* name)
 {
     jack_status_t status;
@@ -101,6 +114,7 @@ static jack_client_t* open_client(const char* name)
         fprintf(stderr, "cannot open JACK client %s (status 0x%x)\n", name, (unsigned) status);
         exit(1);
     }
+    jack_on_shutdown(client, shut_down, NULL);
     return client;
 }
 
@@ -163,9 +177,22 @@ int main(int argc, char** argv)
     }
     settle_left = SETTLE_PERIODS;
 
+    /* A graph that stops moving is reported, rather than waited on. */
     const struct timespec tick = { 0, 10 * 1000 * 1000 };
-    while (frames_compared < frames_wanted)
+    long last_cycles = -1;
+    int still_ticks = 0;
+    while (frames_compared < frames_wanted) {
         nanosleep(&tick, NULL);
+        if (sink_cycles != last_cycles) {
+            last_cycles = sink_cycles;
+            still_ticks = 0;
+        } else if (++still_ticks == STALL_TICKS || server_gone) {
+            fprintf(stderr, "FAILED the graph stopped: %s; %ld source and %ld sink cycles, %ld frames compared\n",
+                    server_gone ? "the server shut the client down" : "no cycle for 10 s",
+                    source_cycles, sink_cycles, frames_compared);
+            return 1;
+        }
+    }
 
     const unsigned rate = (unsigned) jack_get_sample_rate(sink);
     jack_client_close(sink);

@@ -3,6 +3,8 @@
 # description, jalv runs it on a private dummy JACK server with parameters set
 # and lists them, and stereo noise sent through jalv comes back unchanged, bit
 # for bit. Hosts and server run as an unprivileged user when started as root.
+# The plug-in opens an X display even with no window (":0" when DISPLAY is
+# unset), so the test gives it an Xvfb of its own.
 #   lv2hosts_test.sh --bundle DIR --uri URI --loop PROGRAM
 # DIR is the bundle ("Vostrel TQ9 Control.lv2"), PROGRAM tq9_jack_loop.
 set -euo pipefail
@@ -53,7 +55,7 @@ stop_hosts() {
     done
     jalv_pid="" jackd_pid=""
 }
-trap 'stop_hosts; rm -rf "$scratch"' EXIT
+trap 'stop_hosts; stop_xvfb; rm -rf "$scratch"' EXIT
 
 # A copy of the bundle and the loop program the unprivileged user can read,
 # whatever folder the build is in; a home, runtime folder and JACK server
@@ -63,7 +65,8 @@ cp -r "$bundle" "$scratch/lv2/"
 loop="$(user_copy "$scratch" "$loop")"
 user_scratch "$scratch"
 chmod 700 "$scratch/runtime"
-user_env=(env -i PATH=/usr/bin:/bin HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+start_xvfb 640x480
+user_env=(env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
           TMPDIR="$scratch/tmp" LV2_PATH="$scratch/lv2" JACK_DEFAULT_SERVER="tq9-lv2hosts-$$")
 as_user() { (exec_as_user "${user_env[@]}" "$@"); }
 
@@ -98,9 +101,13 @@ expect_equal "audio ports" "$(grep -c ' AudioPort ' <<<"$ports")" "4"
 
 #------------------------------------------------------------------------------
 # A dummy JACK server of the test's own: no sound card, the private name keeps
-# it apart from any other server on the machine.
+# it apart from any other server on the machine. Synchronous, so that every
+# cycle waits for every client and what the plug-in returns arrives in the
+# same cycle even on a busy machine; a long client timeout keeps a slow
+# client in the graph.
 echo "--- jackd"
-exec_as_user "${user_env[@]}" jackd --no-realtime --no-mlock -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
+exec_as_user "${user_env[@]}" jackd --sync --timeout 10000 --no-realtime -d dummy -r 48000 -p 256 \
+    >"$scratch/jackd.log" 2>&1 &
 jackd_pid=$!
 if ! as_user jack_wait -w -t 10 >/dev/null 2>&1; then
     cat "$scratch/jackd.log" >&2
