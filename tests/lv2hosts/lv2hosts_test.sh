@@ -38,6 +38,7 @@ frames=96000
 started=$(date +%s)
 
 scratch="$(mktemp -d /tmp/tq9-lv2hosts-test.XXXXXX)"
+server="tq9-lv2hosts-$$"
 jackd_pid=""
 jalv_pid=""
 stop_hosts() {
@@ -54,6 +55,9 @@ stop_hosts() {
         wait "$pid" 2>/dev/null || true
     done
     jalv_pid="" jackd_pid=""
+    # What a killed server or client leaves in /dev/shm, found by the
+    # server's private name.
+    rm -f /dev/shm/jack_sem.*_"${server}"_* /dev/shm/jack_"${server}"_*
 }
 trap 'stop_hosts; stop_xvfb; rm -rf "$scratch"' EXIT
 
@@ -67,7 +71,7 @@ user_scratch "$scratch"
 chmod 700 "$scratch/runtime"
 start_xvfb 640x480
 user_env=(env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-          TMPDIR="$scratch/tmp" LV2_PATH="$scratch/lv2" JACK_DEFAULT_SERVER="tq9-lv2hosts-$$")
+          TMPDIR="$scratch/tmp" LV2_PATH="$scratch/lv2" JACK_DEFAULT_SERVER="$server")
 as_user() { (exec_as_user "${user_env[@]}" "$@"); }
 
 #------------------------------------------------------------------------------
