@@ -1,0 +1,201 @@
+// The built plug-in as a DAW meets it: loaded from its bundle on disk by the
+// framework's hosting, in one format per run (VST3 or LV2), with a virtual
+// unit preloaded in place of the HID library.
+#include "HostTestSettings.h"
+#include "HostedPlugin.h"
+
+#include "MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int hostBlockSize = 512;
+
+    class PluginHost : public ::testing::Test
+    {
+    protected:
+        std::unique_ptr<HostedPlugin> load (int blockSize = hostBlockSize)
+        {
+            return std::make_unique<HostedPlugin> (settings.format, settings.bundle, settings.lv2Uri, sampleRate, blockSize);
+        }
+
+        /** Runs the message loop until the predicate holds; false when the time ran out first. */
+        template <typename Predicate>
+        static bool eventually (Predicate&& predicate, int timeoutMs = 8000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+            while (! predicate())
+            {
+                if (juce::Time::getMillisecondCounter() > end)
+                    return false;
+
+                MessagePump::runFor (50);
+            }
+
+            return true;
+        }
+
+        const HostTestSettings& settings = HostTestSettings::get();
+        const ExpectedParameters expected { settings.parameters };
+    };
+}
+
+TEST_F (PluginHost, showsTheParameterSetWithItsNamesAndRanges)
+{
+    const auto plugin = load();
+    ASSERT_NE (plugin->get(), nullptr) << plugin->error;
+    EXPECT_TRUE (plugin->bundleLibraryIsMapped()) << "another copy than " << settings.bundle.getFullPathName();
+
+    ASSERT_FALSE (expected.all().empty());
+    const auto shown = plugin->pluginParameters();
+    EXPECT_EQ (shown.size(), (int) expected.all().size());
+    std::cout << settings.format << ": " << shown.size() << " parameters of the plug-in, "
+              << plugin->get()->getParameters().size() << " with the format's bypass" << std::endl;
+
+    for (auto& p : expected.all())
+    {
+        SCOPED_TRACE (p.id.toStdString());
+        auto* hosted = plugin->find (p);
+        ASSERT_NE (hosted, nullptr);
+
+        EXPECT_EQ (hosted->getName (1024), p.name);
+        EXPECT_NEAR (hosted->getDefaultValue(), plugin->hostValue (p, p.defaultReal, p.defaultNormalised), 1.0e-6f);
+
+        if (p.discrete)
+        {
+            EXPECT_EQ (hosted->getNumSteps(), p.steps);
+            EXPECT_EQ (hosted->getText (0.0f, 1024), p.textAtStart);
+            EXPECT_EQ (hosted->getText (1.0f, 1024), p.textAtEnd);
+        }
+        else if (plugin->isLv2())
+        {
+            // An LV2 host knows the real range and writes the numbers itself.
+            EXPECT_FLOAT_EQ (hosted->getText (0.0f, 1024).getFloatValue(), p.start);
+            EXPECT_FLOAT_EQ (hosted->getText (1.0f, 1024).getFloatValue(), p.end);
+        }
+        else
+        {
+            // A VST3 host asks the plug-in for its texts and unit.
+            EXPECT_EQ (hosted->getText (0.0f, 1024), p.textAtStart);
+            EXPECT_EQ (hosted->getText (1.0f, 1024), p.textAtEnd);
+            EXPECT_EQ (hosted->getLabel(), p.label);
+        }
+    }
+}
+
+TEST_F (PluginHost, passesAudioThroughUnchangedSampleForSample)
+{
+    // Tones and noise, different on each channel, with a denormal, a negative
+    // zero and samples beyond full scale that nothing may round away.
+    constexpr int length = 3 * 4096 + 77;
+    juce::AudioBuffer<float> signal (2, length);
+    juce::Random random (9);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            signal.setSample (channel, i, 0.6f * std::sin ((float) i * (0.013f + 0.021f * (float) channel))
+                                              + 0.3f * (random.nextFloat() - 0.5f));
+
+    signal.setSample (0, 5, 1.0e-40f);
+    signal.setSample (1, 6, -0.0f);
+    signal.setSample (0, 7, 3.75f);
+    signal.setSample (1, 8, -1.0e6f);
+
+    const struct
+    {
+        const char* name;
+        juce::AudioChannelSet set;
+    } layouts[] { { "stereo", juce::AudioChannelSet::stereo() }, { "mono", juce::AudioChannelSet::mono() } };
+
+    for (auto& layout : layouts)
+    {
+        const auto plugin = load();
+        ASSERT_NE (plugin->get(), nullptr) << plugin->error;
+        auto& processor = *plugin->get();
+
+        if (! processor.setBusesLayout ({ { layout.set }, { layout.set } }))
+        {
+            std::cout << settings.format << ": the host offers no " << layout.name << " layout" << std::endl;
+            continue;
+        }
+
+        const auto channels = layout.set.size();
+
+        for (auto blockSize : { 1, 64, 512, 4096 })
+        {
+            SCOPED_TRACE (std::string (layout.name) + ", blocks of " + std::to_string (blockSize));
+            processor.prepareToPlay (sampleRate, blockSize);
+            ASSERT_EQ (processor.getTotalNumOutputChannels(), channels);
+
+            juce::AudioBuffer<float> output (channels, length);
+            juce::AudioBuffer<float> block (channels, blockSize);
+            juce::MidiBuffer midi;
+
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const auto n = juce::jmin (blockSize, length - start);
+                block.setSize (channels, n, false, false, true);
+
+                for (int channel = 0; channel < channels; ++channel)
+                    block.copyFrom (channel, 0, signal, channel, start, n);
+
+                processor.processBlock (block, midi);
+
+                for (int channel = 0; channel < channels; ++channel)
+                    output.copyFrom (channel, start, block, channel, 0, n);
+            }
+
+            processor.releaseResources();
+
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                const auto* in = signal.getReadPointer (channel);
+                const auto* out = output.getReadPointer (channel);
+                const auto firstDifference = std::mismatch (in, in + length, out, [] (float a, float b)
+                                                            { return std::memcmp (&a, &b, sizeof (float)) == 0; }).first - in;
+                EXPECT_EQ (firstDifference, length) << "channel " << channel << ": " << in[firstDifference] << " became "
+                                                    << out[firstDifference];
+            }
+
+            std::cout << settings.format << ": " << layout.name << " in blocks of " << blockSize << ", "
+                      << length << " samples per channel compared" << std::endl;
+        }
+    }
+}
+
+TEST_F (PluginHost, theEditorOpensAtItsSizeAndClosesCleanly)
+{
+    const auto plugin = load();
+    ASSERT_NE (plugin->get(), nullptr) << plugin->error;
+    ASSERT_TRUE (plugin->get()->hasEditor());
+
+    // Opened twice: closing must leave the plug-in ready for the next one.
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->get()->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+
+        // The size the plug-in's editor has at 100 %, scaled as the desktop is.
+        const auto scale = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
+        const auto expectedWidth = juce::roundToInt (1110 * scale);
+        const auto expectedHeight = juce::roundToInt (660 * scale);
+        EXPECT_TRUE (eventually ([&] { return editor->getWidth() == expectedWidth && editor->getHeight() == expectedHeight; }, 5000))
+            << editor->getWidth() << "x" << editor->getHeight();
+        MessagePump::runFor (500);
+        std::cout << settings.format << ": editor " << editor->getWidth() << "x" << editor->getHeight()
+                  << " at scale " << scale << std::endl;
+
+        // As a host's window does when it closes.
+        plugin->get()->editorBeingDeleted (editor.get());
+        editor.reset();
+        MessagePump::runFor (300);
+        EXPECT_EQ (plugin->get()->getActiveEditor(), nullptr);
+    }
+}
