@@ -1,6 +1,8 @@
 // The built plug-in as a DAW meets it: loaded from its bundle on disk by the
 // framework's hosting, in one format per run (VST3 or LV2), with a virtual
 // unit preloaded in place of the HID library.
+#include "HostAudioThread.h"
+#include "HostStateChunk.h"
 #include "HostTestSettings.h"
 #include "HostedPlugin.h"
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -21,6 +24,14 @@ namespace
         std::unique_ptr<HostedPlugin> load (int blockSize = hostBlockSize)
         {
             return std::make_unique<HostedPlugin> (settings.format, settings.bundle, settings.lv2Uri, sampleRate, blockSize);
+        }
+
+        /** A host's automation: one gesture, on the message thread. */
+        static void automate (juce::AudioProcessorParameter& parameter, float value)
+        {
+            parameter.beginChangeGesture();
+            parameter.setValueNotifyingHost (value);
+            parameter.endChangeGesture();
         }
 
         /** Runs the message loop until the predicate holds; false when the time ran out first. */
@@ -40,8 +51,22 @@ namespace
             return true;
         }
 
+        /** Each channel control's device value in a session whose channels differ:
+            the left switches are turned from their defaults, the right ones not,
+            and the other controls are spread over their steps by their place. */
+        static int sessionDeviceValue (const ExpectedParameter& p)
+        {
+            const auto highest = (int) p.deviceReal.size() - 1;
+
+            if (p.boolean)
+                return (p.id.endsWith ("_right") == (p.defaultReal > 0.5f)) ? highest : 0;
+
+            return (7 + 5 * p.index) % (highest + 1);
+        }
+
         const HostTestSettings& settings = HostTestSettings::get();
         const ExpectedParameters expected { settings.parameters };
+        const ExpectedParameter& mode = expected["mode"];
     };
 }
 
@@ -166,6 +191,77 @@ TEST_F (PluginHost, passesAudioThroughUnchangedSampleForSample)
                       << length << " samples per channel compared" << std::endl;
         }
     }
+}
+
+TEST_F (PluginHost, aSavedDualMonoStateRestoresIntoAFreshInstanceExactly)
+{
+    const auto source = load();
+    ASSERT_NE (source->get(), nullptr) << source->error;
+    source->get()->prepareToPlay (sampleRate, hostBlockSize);
+    juce::MemoryBlock saved;
+
+    {
+        // The engine runs throughout, as in a DAW: an LV2 plug-in takes the
+        // host's changes only while it runs.
+        const HostAudioThread audio (*source->get(), hostBlockSize);
+
+        // Choosing Dual Mono copies the left channel to the right; the session's
+        // own right-channel values come after that.
+        automate (*source->find (mode), source->hostValue (mode, mode.start, 0.0f));
+        MessagePump::runFor (500);
+
+        for (auto& p : expected.all())
+            if (p.control >= 0)
+                automate (*source->find (p), source->hostValueForDevice (p, sessionDeviceValue (p)));
+
+        MessagePump::runFor (500);
+        source->get()->getStateInformation (saved);
+    }
+
+    // The plug-in's own state holds the session: every value the host set.
+    const auto savedXml = HostStateChunk::read (saved, source->isLv2());
+    ASSERT_NE (savedXml, nullptr);
+    std::map<juce::String, double> savedValues;
+
+    for (auto* param : savedXml->getChildWithTagNameIterator ("PARAM"))
+        savedValues[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
+
+    EXPECT_EQ (savedValues[mode.id], (double) mode.start) << "the saved mode is not Dual Mono";
+
+    for (auto& p : expected.all())
+    {
+        if (p.control < 0)
+            continue;
+
+        EXPECT_FLOAT_EQ ((float) savedValues[p.id], p.deviceReal[(size_t) sessionDeviceValue (p)]) << p.id << " in the saved state";
+    }
+
+    const auto restored = load();
+    ASSERT_NE (restored->get(), nullptr) << restored->error;
+    restored->get()->prepareToPlay (sampleRate, hostBlockSize);
+    const HostAudioThread audio (*restored->get(), hostBlockSize);
+    restored->get()->setStateInformation (saved.getData(), (int) saved.getSize());
+    MessagePump::runFor (1000);
+
+    int channelControls = 0, leftRightDifferences = 0;
+
+    for (auto& p : expected.all())
+    {
+        channelControls += p.control >= 0 ? 1 : 0;
+
+        const auto value = restored->find (p)->getValue();
+        EXPECT_EQ (value, source->find (p)->getValue()) << p.id << " restored as " << restored->find (p)->getText (value, 64);
+
+        if (p.id.endsWith ("_left") && savedValues[p.id] != savedValues[p.id.replace ("_left", "_right")])
+            ++leftRightDifferences;
+    }
+
+    EXPECT_EQ (leftRightDifferences * 2, channelControls) << "the session's channels should differ in every control";
+    const auto restoredMode = restored->find (mode)->getText (restored->find (mode)->getValue(), 64);
+    EXPECT_EQ (restoredMode, mode.textAtStart);
+    std::cout << settings.format << ": " << expected.all().size() << " parameters compared after the restore, mode "
+              << restoredMode << ", " << leftRightDifferences << " controls different left and right, state "
+              << saved.getSize() << " bytes" << std::endl;
 }
 
 TEST_F (PluginHost, theEditorOpensAtItsSizeAndClosesCleanly)
