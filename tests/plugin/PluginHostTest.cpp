@@ -5,8 +5,10 @@
 #include "HostStateChunk.h"
 #include "HostTestSettings.h"
 #include "HostedPlugin.h"
+#include "UnitConsole.h"
 
 #include "MessagePump.h"
+#include "VirtualUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,31 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int hostBlockSize = 512;
+
+    /** Records what a host is told about parameter changes; the LV2 host tells
+        it on the audio thread. */
+    class ChangeRecorder : public juce::AudioProcessorListener
+    {
+    public:
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            const juce::ScopedLock lock (changesLock);
+            changes.emplace_back (index, value);
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        bool wasTold (int index, float value)
+        {
+            const juce::ScopedLock lock (changesLock);
+            return std::any_of (changes.begin(), changes.end(), [index, value] (auto& change)
+                                { return change.first == index && std::abs (change.second - value) < 1.0e-5f; });
+        }
+
+    private:
+        juce::CriticalSection changesLock;
+        std::vector<std::pair<int, float>> changes;
+    };
 
     class PluginHost : public ::testing::Test
     {
@@ -66,6 +93,7 @@ namespace
 
         const HostTestSettings& settings = HostTestSettings::get();
         const ExpectedParameters expected { settings.parameters };
+        const UnitConsole unit { settings.unitTool };
         const ExpectedParameter& mode = expected["mode"];
     };
 }
@@ -294,4 +322,104 @@ TEST_F (PluginHost, theEditorOpensAtItsSizeAndClosesCleanly)
         MessagePump::runFor (300);
         EXPECT_EQ (plugin->get()->getActiveEditor(), nullptr);
     }
+}
+
+TEST_F (PluginHost, withAutoConnectTheUnitFollowsTheHostAndTheHostFollowsTheUnit)
+{
+    const auto plugin = load();
+    ASSERT_NE (plugin->get(), nullptr) << plugin->error;
+    auto& processor = *plugin->get();
+    processor.prepareToPlay (sampleRate, hostBlockSize);
+    const HostAudioThread audio (processor, hostBlockSize);
+
+    // The preloaded unit listens once the plug-in has looked for units.
+    ASSERT_TRUE (eventually ([this] { return ! unit.run ({ "list" }).startsWith ("error"); })) << unit.run ({ "list" });
+    const auto serial = unit.run ({ "list" }).upToFirstOccurrenceOf (" ", false, false);
+
+    // A Dual Mono session saved while connected to the unit, auto-connect on.
+    juce::MemoryBlock fresh;
+    processor.getStateInformation (fresh);
+    auto session = HostStateChunk::read (fresh, plugin->isLv2());
+    ASSERT_NE (session, nullptr);
+    auto* device = session->getChildByName ("DEVICE");
+    ASSERT_NE (device, nullptr);
+    device->setAttribute ("device_name", "Vostrel_TQ9 " + serial);
+    device->setAttribute ("auto_connect", "on");
+
+    for (auto* param : session->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == mode.id)
+            param->setAttribute ("value", mode.start);
+
+    const auto sessionState = HostStateChunk::replace (fresh, plugin->isLv2(), *session);
+    ASSERT_FALSE (sessionState.isEmpty());
+    unit.run ({ "clear" });
+    processor.setStateInformation (sessionState.getData(), (int) sessionState.getSize());
+
+    const auto received = [this] (int control, int value)
+    {
+        const auto writes = unit.received();
+        return std::find (writes.begin(), writes.end(), std::make_pair (control, value)) != writes.end();
+    };
+
+    // Connected: the unit was asked for its version and given the session's
+    // mode and both channels.
+    const auto channelWrites = [this]
+    {
+        const auto writes = unit.received();
+        return std::count_if (writes.begin(), writes.end(), [] (auto& write) { return write.first < VirtualUnit::numChannelControls; });
+    };
+
+    ASSERT_TRUE (eventually ([&] { return received (VirtualUnit::requestSelector, VirtualUnit::versionRequest)
+                                          && channelWrites() >= VirtualUnit::numChannelControls; }))
+        << unit.run ({ "record" });
+    EXPECT_TRUE (unit.run ({ "state" }).contains (" mode " + juce::String ((int) mode.start) + " ")) << unit.run ({ "state" });
+    std::cout << settings.format << ": connected to " << serial << ", " << unit.received().size() << " writes" << std::endl;
+
+    // Saved again, the session still names the unit and reconnects.
+    juce::MemoryBlock resaved;
+    processor.getStateInformation (resaved);
+    const auto resavedXml = HostStateChunk::read (resaved, plugin->isLv2());
+    ASSERT_NE (resavedXml, nullptr);
+    auto* resavedDevice = resavedXml->getChildByName ("DEVICE");
+    ASSERT_NE (resavedDevice, nullptr);
+    EXPECT_EQ (resavedDevice->getStringAttribute ("device_name"), device->getStringAttribute ("device_name"));
+    EXPECT_EQ (resavedDevice->getStringAttribute ("auto_connect"), "on");
+
+    struct Case
+    {
+        const char* id;
+        int deviceValue;
+    };
+
+    // From the host to the unit, as automation.
+    for (auto c : { Case { "gain_lo_left", 30 }, Case { "gain_mid_right", 9 } })
+    {
+        const auto& p = expected[c.id];
+        unit.run ({ "clear" });
+        automate (*plugin->find (p), plugin->hostValueForDevice (p, c.deviceValue));
+        EXPECT_TRUE (eventually ([&] { return received (p.control, c.deviceValue); }, 4000))
+            << c.id << " did not reach the unit: " << unit.run ({ "record" });
+        std::cout << settings.format << ": host set " << c.id << ", unit received control " << p.control << " = "
+                  << c.deviceValue << std::endl;
+    }
+
+    // From the unit's front panel to the host, which is told.
+    ChangeRecorder recorder;
+    processor.addListener (&recorder);
+
+    for (auto c : { Case { "gain_hi_left", 8 }, Case { "gain_input_right", 33 } })
+    {
+        const auto& p = expected[c.id];
+        auto* hosted = plugin->find (p);
+        const auto value = plugin->hostValueForDevice (p, c.deviceValue);
+        EXPECT_EQ (unit.run ({ "turn", juce::String (p.control), juce::String (c.deviceValue) }), "ok\n");
+        EXPECT_TRUE (eventually ([&] { return std::abs (hosted->getValue() - value) < 1.0e-5f; }, 4000))
+            << c.id << " is " << hosted->getValue() << ", the unit turned it to " << value;
+        EXPECT_TRUE (eventually ([&] { return recorder.wasTold (hosted->getParameterIndex(), value); }, 2000))
+            << "the host was not told about " << c.id;
+        std::cout << settings.format << ": unit turned control " << p.control << " to " << c.deviceValue << ", host's "
+                  << c.id << " = " << hosted->getText (hosted->getValue(), 64) << std::endl;
+    }
+
+    processor.removeListener (&recorder);
 }
