@@ -28,6 +28,10 @@ if [ -z "$vst3" ] || [ -z "$lv2" ] || [ -z "$uri" ]; then
     exit 2
 fi
 ardour_libraries=/usr/lib/ardour7
+if ! command -v ardour7-lua >/dev/null; then
+    echo "ardour7-lua not found: scripts/setup installs it (package ardour)" >&2
+    exit 1
+fi
 started=$(date +%s)
 
 scratch="$(mktemp -d /tmp/tq9-ardour-test.XXXXXX)"

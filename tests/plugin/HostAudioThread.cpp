@@ -1,0 +1,30 @@
+#include "HostAudioThread.h"
+
+HostAudioThread::HostAudioThread (juce::AudioProcessor& processorToRun, int blockSize)
+    : juce::Thread ("host audio"),
+      processor (processorToRun),
+      buffer (juce::jmax (processorToRun.getTotalNumInputChannels(), processorToRun.getTotalNumOutputChannels()), blockSize),
+      blockMs (juce::jmax (1, juce::roundToInt (1000.0 * blockSize / processorToRun.getSampleRate())))
+{
+    startThread (juce::Thread::Priority::high);
+}
+
+HostAudioThread::~HostAudioThread()
+{
+    stopThread (2000);
+}
+
+void HostAudioThread::run()
+{
+    while (! threadShouldExit())
+    {
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            buffer.clear();
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        }
+
+        wait (blockMs);
+    }
+}
