@@ -173,7 +173,7 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
 //==============================================================================
 void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterId, float newValue)
 {
-    if (stateReplacementDepth > 0)
+    if (replacingThread.load() == juce::Thread::getCurrentThreadId())
     {
         const auto index = ParameterSet::allIds().indexOf (parameterId);
 
@@ -197,14 +197,24 @@ void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterI
 
 void AudioPluginAudioProcessor::stateReplacementStarted()
 {
+    replacementLock.enter();
+
     if (stateReplacementDepth++ == 0)
+    {
         replacedParameters.fill (false);
+        replacingThread = juce::Thread::getCurrentThreadId();
+    }
 }
 
 void AudioPluginAudioProcessor::stateReplacementFinished()
 {
     if (--stateReplacementDepth == 0)
+    {
+        replacingThread = nullptr;
         sendReplacedValues();
+    }
+
+    replacementLock.exit();
 }
 
 void AudioPluginAudioProcessor::sendReplacedValues()

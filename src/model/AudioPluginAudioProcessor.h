@@ -79,8 +79,14 @@ private:
     void sendReplacedValues();
     bool isStereo() const;
 
-    /** While a whole state is being installed, the parameters it changed; they
-        are sent together once it is in. */
+    /** A host may install a saved state on a thread of its own while its
+        audio thread applies automation. One replacement runs at a time, under
+        this lock, held from start to finish; only the changes made on the
+        replacing thread belong to it, and those it changed are sent together
+        once it is in. Anything else changing meanwhile is a change of its own.
+    */
+    juce::CriticalSection replacementLock;
+    std::atomic<juce::Thread::ThreadID> replacingThread { nullptr };
     int stateReplacementDepth = 0;
     std::array<bool, ParameterSet::numParameters> replacedParameters {};
 
