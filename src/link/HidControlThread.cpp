@@ -83,7 +83,11 @@ void HidControlThread::run()
         if (processNextCommand())
             continue;
 
-        if (device.isOpen())
+        if (reader.isReading())
+        {
+            pollDevice (options.waitWhenIdle ? -1 : 0);
+        }
+        else if (device.isOpen())
         {
             if (! pollDevice (options.pollTimeoutMs) && options.waitWhenIdle)
                 wait (failedReadPauseMs);
@@ -347,19 +351,27 @@ void HidControlThread::connectToDevice (const juce::String& deviceName)
     if (! opened)
         return;
 
-    device.requestVersion (options.answerTimeoutMs, [this] (auto c, auto v) { handleControlChange (c, v); });
+    if (options.startThread)
+        reader.start();
+
+    requestVersion();
     requestState();
 }
 
 void HidControlThread::closeDevice()
 {
+    // The name goes first: whoever sees the unit closed sees no name either.
+    {
+        const juce::ScopedLock sl (queueLock);
+        currentSerial = {};
+    }
+
+    // The reader uses the unit's handle: it stops before the handle goes.
+    reader.stop();
     device.closeDevice();
     hasStateSnapshot = false;
     consecutiveFailedReads = 0;
     echoFilter.reset();
-
-    const juce::ScopedLock sl (queueLock);
-    currentSerial = {};
 }
 
 void HidControlThread::requestState()
@@ -372,16 +384,91 @@ void HidControlThread::requestState()
     HidDevice::Report answer {};
 
     // Only a complete answer replaces the snapshot: a short one would restore zeros.
-    if (device.awaitAnswer (answer, reportSize, options.answerTimeoutMs, [this] (auto c, auto v) { handleControlChange (c, v); }))
+    if (awaitAnswer (answer, reportSize))
     {
         stateSnapshot = answer;
         hasStateSnapshot = true;
     }
 }
 
+HidDevice::ReadResult HidControlThread::nextReport (HidDevice::Report& buffer, int timeoutMs)
+{
+    if (! reader.isReading())
+        return device.readReport (buffer, timeoutMs);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    for (auto waited = false;; waited = true)
+    {
+        HidReportReader::Entry entry;
+
+        if (reader.take (entry))
+        {
+            buffer = entry.report;
+            return entry.result;
+        }
+
+        const auto now = juce::Time::getMillisecondCounter();
+
+        // The event is signalled by the reader, by a queued command and by
+        // stopping. Without a deadline one wake is enough: if no report came,
+        // a command or the stop did, and the caller must see it at once.
+        if (timeoutMs < 0 ? waited : now >= deadline)
+            return {};
+
+        wait (timeoutMs < 0 ? -1 : (int) (deadline - now));
+    }
+}
+
+bool HidControlThread::awaitAnswer (HidDevice::Report& buffer, int minimumCount)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) options.answerTimeoutMs;
+
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        const auto remaining = deadline > now ? (int) (deadline - now) : 0;
+        const auto result = nextReport (buffer, remaining);
+
+        switch (result.outcome)
+        {
+            case HidDevice::ReadOutcome::answer:
+                if (result.count >= minimumCount)
+                    return true;
+                break;
+
+            case HidDevice::ReadOutcome::controlChange:
+                handleControlChange (buffer[0], buffer[1]);
+                break;
+
+            case HidDevice::ReadOutcome::failed:
+                return false;
+
+            case HidDevice::ReadOutcome::nothing:
+                break;
+        }
+
+        if (remaining == 0)
+            return false;
+    }
+}
+
+void HidControlThread::requestVersion()
+{
+    device.writeReport (HidDevice::requestSelector, HidDevice::versionRequest);
+
+    HidDevice::Report answer {};
+    FirmwareVersion received;
+
+    if (awaitAnswer (answer, HidDevice::versionAnswerCount))
+        received = { answer[0], answer[1], answer[2] };
+
+    device.setFirmwareVersion (received);
+}
+
 bool HidControlThread::pollDevice (int timeoutMs)
 {
-    const auto result = device.readReport (pollBuffer, timeoutMs);
+    const auto result = nextReport (pollBuffer, timeoutMs);
 
     if (result.outcome == HidDevice::ReadOutcome::failed)
     {

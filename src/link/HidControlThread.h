@@ -4,6 +4,7 @@
 #include "ControlMap.h"
 #include "EchoFilter.h"
 #include "HidDevice.h"
+#include "HidReportReader.h"
 
 #include <atomic>
 #include <deque>
@@ -12,14 +13,15 @@
 //==============================================================================
 /**
     The link to one unit. A background thread carries out the queued commands
-    one at a time, in the order they were queued, and between them listens for
-    the control changes the unit reports. Changes from the unit are posted to
-    the message thread; this thread never sets a parameter itself.
+    one at a time, in the order they were queued, and between them handles the
+    control changes the unit reports. Changes from the unit are posted to the
+    message thread; this thread never sets a parameter itself.
 
-    While nothing is queued the thread blocks: on its own event when no unit
-    is open, otherwise in a read with a short timeout, so an idle program costs
-    next to nothing and a queued command still leaves within a few
-    milliseconds.
+    While the unit is open a reader thread of its own reads its reports and
+    hands them over. While nothing is queued and nothing has arrived, this
+    thread blocks on its own event, which a queued command and a report both
+    signal: an idle program costs next to nothing, and a command or report is
+    handled at once.
 */
 class HidControlThread : public juce::Thread
 {
@@ -28,13 +30,15 @@ public:
     {
         /** Wall-clock milliseconds; replaceable so that tests control the echo expiry. */
         std::function<juce::int64()> wallClock;
-        /** How long one listening read may wait before the queue is checked again. */
+        /** How long one listening read may wait before the queue is checked
+            again, where the unit is read without the reader thread. */
         int pollTimeoutMs = 3;
         /** Whether the loop blocks while idle; without it the loop spins. */
         bool waitWhenIdle = true;
         /** The longest wait for the answer to a version or state request. */
         int answerTimeoutMs = HidDevice::answerTimeoutMs;
-        /** Without it nothing runs until the caller steps the link itself. */
+        /** Without it nothing runs until the caller steps the link itself, and
+            the unit is read only by pollDevice and the exchanges. */
         bool startThread = true;
         juce::uint16 vendorId = HidDevice::defaultVendorId;
     };
@@ -90,9 +94,10 @@ public:
     /** Carries out the command at the head of the queue; false when the queue is empty. */
     bool processNextCommand();
 
-    /** Reads one report, waiting at most timeoutMs, and handles a control change.
-        False when the read failed (the unit is gone); after a few failures in a
-        row the unit is closed.
+    /** Takes one report, waiting at most timeoutMs (-1: until a report or a
+        command arrives), and handles a control change. False when the read
+        failed (the unit is gone); after a few failures in a row the unit is
+        closed.
     */
     bool pollDevice (int timeoutMs);
 
@@ -111,6 +116,14 @@ public:
 private:
     void connectToDevice (const juce::String& deviceName);
     void closeDevice();
+    /** The next report: handed over by the reader, or read here when it is not running. */
+    HidDevice::ReadResult nextReport (HidDevice::Report& buffer, int timeoutMs);
+    /** Takes reports until an answer of at least minimumCount bytes arrives or the
+        answer time is up, handling the control changes that arrive meanwhile.
+        True when an answer arrived; its payload is then at the front of buffer.
+    */
+    bool awaitAnswer (HidDevice::Report& buffer, int minimumCount);
+    void requestVersion();
     void requestState();
     void sendCurrentValue (const ControlCommand& command);
     void sendWithEchoSuppression (const ControlCommand& command);
@@ -136,6 +149,7 @@ private:
     juce::String chosenDeviceName;
     juce::String connectionProblem;
     HidDevice device;
+    HidReportReader reader { device, *this };
     juce::AudioProcessorValueTreeState& parameters;
 
     HidDevice::Report pollBuffer {};

@@ -9,10 +9,6 @@
 
 namespace
 {
-    constexpr int serialBufferLength = 20;
-    // The answers carry the version in their first three payload bytes.
-    constexpr int versionAnswerCount = 4;
-
     juce::String fromWide (const wchar_t* text)
     {
         return text != nullptr ? juce::String (text) : juce::String();
@@ -106,6 +102,8 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
 
     if (handle == nullptr)
         claim.release();
+    else
+        openSerial = unit.serial;
 
     return handle != nullptr;
 }
@@ -142,34 +140,26 @@ bool HidDevice::isOpen() const
 juce::String HidDevice::getSerialNumber() const
 {
     const juce::ScopedLock sl (deviceLock);
-
-    if (handle == nullptr)
-        return {};
-
-    std::array<wchar_t, serialBufferLength> serial {};
-    const juce::ScopedLock ll (libraryLock());
-
-    if (hid_get_serial_number_string (handle, serial.data(), serial.size()) != 0)
-        return {};
-
-    serial.back() = 0;
-    return fromWide (serial.data());
+    return handle != nullptr ? openSerial : juce::String();
 }
 
 //==============================================================================
 HidDevice::ReadResult HidDevice::readReport (Report& buffer, int timeoutMs)
 {
     buffer.fill (0);
-    int count = 0;
+    hid_device_* source = nullptr;
 
     {
         const juce::ScopedLock sl (deviceLock);
-
-        if (handle == nullptr)
-            return { ReadOutcome::failed, 0 };
-
-        count = hid_read_timeout (handle, buffer.data(), buffer.size(), timeoutMs);
+        source = handle;
     }
+
+    if (source == nullptr)
+        return { ReadOutcome::failed, 0 };
+
+    // Outside the lock: a read may wait long, and the unit is not closed
+    // while it does.
+    auto count = hid_read_timeout (source, buffer.data(), buffer.size(), timeoutMs);
 
     if (count == 0)
         return { ReadOutcome::nothing, 0 };
@@ -198,66 +188,38 @@ HidDevice::ReadResult HidDevice::readReport (Report& buffer, int timeoutMs)
 void HidDevice::writeReport (juce::uint8 control, juce::uint8 value)
 {
     hid_device_* target = nullptr;
+    int node = -1;
 
     {
         const juce::ScopedLock sl (deviceLock);
         target = handle;
+        node = claim.getNodeDescriptor();
     }
 
     // Only the control thread closes the unit, so the handle stays valid
     // outside the lock, and a long read never holds up a write.
-    if (target != nullptr)
+    if (target == nullptr)
+        return;
+
+    const std::array<juce::uint8, 3> report { outputReportId, control, value };
+
+   #if JUCE_LINUX || JUCE_BSD
+    // A hidraw node takes an output report as the HID library would write it.
+    if (node >= 0)
     {
-        const std::array<juce::uint8, 3> report { outputReportId, control, value };
-        const juce::ScopedLock ll (libraryLock());
-        hid_write (target, report.data(), report.size());
+        (void) ! ::write (node, report.data(), report.size());
+        return;
     }
+   #else
+    juce::ignoreUnused (node);
+   #endif
+
+    const juce::ScopedLock ll (libraryLock());
+    hid_write (target, report.data(), report.size());
 }
 
-bool HidDevice::awaitAnswer (Report& buffer, int minimumCount, int timeoutMs, const ControlChangeHandler& onControlChange)
+void HidDevice::setFirmwareVersion (FirmwareVersion received)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
-
-    for (;;)
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        const auto remaining = deadline > now ? (int) (deadline - now) : 0;
-        const auto result = readReport (buffer, remaining);
-
-        switch (result.outcome)
-        {
-            case ReadOutcome::answer:
-                if (result.count >= minimumCount)
-                    return true;
-                break;
-
-            case ReadOutcome::controlChange:
-                if (onControlChange)
-                    onControlChange (buffer[0], buffer[1]);
-                break;
-
-            case ReadOutcome::failed:
-                return false;
-
-            case ReadOutcome::nothing:
-                break;
-        }
-
-        if (remaining == 0)
-            return false;
-    }
-}
-
-void HidDevice::requestVersion (int timeoutMs, const ControlChangeHandler& onControlChange)
-{
-    writeReport (requestSelector, versionRequest);
-
-    Report answer {};
-    FirmwareVersion received;
-
-    if (awaitAnswer (answer, versionAnswerCount, timeoutMs, onControlChange))
-        received = { answer[0], answer[1], answer[2] };
-
     const juce::ScopedLock sl (versionLock);
     version = received;
 }

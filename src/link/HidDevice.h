@@ -5,7 +5,6 @@
 #include "UnitClaim.h"
 
 #include <array>
-#include <functional>
 #include <vector>
 
 struct hid_device_;
@@ -35,6 +34,8 @@ public:
     static constexpr juce::uint8 requestSelector = 0xff;
     static constexpr juce::uint8 versionRequest = 0xee;
     static constexpr juce::uint8 stateRequest = 0xff;
+    /** The answer to a version request carries the version in its first three payload bytes. */
+    static constexpr int versionAnswerCount = 4;
     /** How long the unit gets to answer a request. */
     static constexpr int answerTimeoutMs = 200;
     /** Why a unit that another instance of the program holds cannot be opened. */
@@ -56,8 +57,6 @@ public:
         /** Bytes read, report ID included. */
         int count = 0;
     };
-
-    using ControlChangeHandler = std::function<void (juce::uint8 controlNumber, juce::uint8 deviceValue)>;
 
     explicit HidDevice (juce::uint16 vendorId = defaultVendorId);
     ~HidDevice();
@@ -91,28 +90,25 @@ public:
 
     bool isOpen() const;
 
-    /** The open unit's serial number; empty when none is open or it cannot be read. */
+    /** The open unit's serial number, as it was opened; empty when none is open. */
     juce::String getSerialNumber() const;
 
     //==============================================================================
     /** Reads one input report, waiting at most timeoutMs. The buffer is cleared
         first, so nothing from an earlier read shows through a short report.
+        Only one thread reads, and the unit is closed only once it has stopped.
     */
     ReadResult readReport (Report& buffer, int timeoutMs);
 
     /** Writes [2, control, value]; a failure is ignored. Only the thread that
-        opened the unit writes to it and closes it.
+        opened the unit writes to it and closes it. Where the unit has a node
+        of its own the report goes straight to the node, so that the HID
+        library's handle belongs to the reading thread alone.
     */
     void writeReport (juce::uint8 control, juce::uint8 value);
 
-    /** Reads until an answer report of at least minimumCount bytes arrives or
-        the time is up. Control changes that arrive meanwhile go to the handler.
-        True when an answer arrived; its payload is then at the front of buffer.
-    */
-    bool awaitAnswer (Report& buffer, int minimumCount, int timeoutMs, const ControlChangeHandler& onControlChange);
-
-    /** Asks the open unit for its firmware version and stores the answer (0.0.0 without one). */
-    void requestVersion (int timeoutMs, const ControlChangeHandler& onControlChange);
+    /** Records the version the open unit answered with (0.0.0 without an answer). */
+    void setFirmwareVersion (FirmwareVersion received);
 
     FirmwareVersion getFirmwareVersion() const;
 
@@ -130,6 +126,7 @@ private:
 
     UnitClaim claim;
     hid_device_* handle = nullptr;
+    juce::String openSerial;
     juce::CriticalSection deviceLock;
     juce::CriticalSection versionLock;
     FirmwareVersion version;

@@ -31,9 +31,9 @@ namespace
         if (! nodePath.startsWithChar ('/'))
             return NodeLock::unavailable;
 
-        // Opened for the lock only; without permission on the node the open of
-        // the unit fails too, and says why.
-        fd = ::open (nodePath.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        // Without permission on the node the open of the unit fails too, and
+        // says why.
+        fd = ::open (nodePath.toRawUTF8(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
         if (fd < 0)
             return NodeLock::unavailable;
@@ -69,7 +69,7 @@ bool UnitClaim::claim (const juce::String& serial, const juce::String& nodePath)
     if (claimed.serials.count (serial) != 0)
         return false;
 
-    if (lockNode (nodePath, nodeLock) == NodeLock::busy)
+    if (lockNode (nodePath, node) == NodeLock::busy)
         return false;
 
     claimed.serials.insert (serial);
@@ -83,11 +83,11 @@ void UnitClaim::release()
         return;
 
    #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-    if (nodeLock >= 0)
-        ::close (nodeLock);
+    if (node >= 0)
+        ::close (node);
    #endif
 
-    nodeLock = -1;
+    node = -1;
 
     auto& claimed = claimedInProcess();
     const std::lock_guard<std::mutex> guard (claimed.lock);

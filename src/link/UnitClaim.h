@@ -33,9 +33,14 @@ public:
 
     bool isHeld() const noexcept { return heldSerial.isNotEmpty(); }
 
+    /** The unit's node, held open for reading and writing while claimed; -1
+        when the claim has none.
+    */
+    int getNodeDescriptor() const noexcept { return node; }
+
 private:
     juce::String heldSerial;
-    int nodeLock = -1;
+    int node = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UnitClaim)
 };

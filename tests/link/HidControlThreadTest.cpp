@@ -593,19 +593,22 @@ TEST_F (HidControlThreadTest, connectingToTheOpenUnitAnotherUnitOrAMissingOne)
 
 TEST_F (HidControlThreadTest, injectedFaultsEndWithoutCrashOrHang)
 {
+    enum class End { neverOpens, staysOpen, closesItself };
+
     struct Case
     {
         const char* name;
         std::function<void (VirtualUnit&)> fault;
-        bool opens;
+        End end;
     };
 
+    // A unit whose reads keep failing is given up after a few failures in a row.
     const Case cases[] {
-        { "open fails", [] (VirtualUnit& u) { u.faults.openFails = true; }, false },
-        { "writes fail", [] (VirtualUnit& u) { u.faults.writesFail = true; }, true },
-        { "reads fail", [] (VirtualUnit& u) { u.faults.readsFail = true; }, true },
-        { "silent", [] (VirtualUnit& u) { u.faults.silent = true; }, true },
-        { "vanishes while a read waits", [] (VirtualUnit& u) { u.faults.silent = u.faults.vanishWhileReading = true; }, true },
+        { "open fails", [] (VirtualUnit& u) { u.faults.openFails = true; }, End::neverOpens },
+        { "writes fail", [] (VirtualUnit& u) { u.faults.writesFail = true; }, End::staysOpen },
+        { "reads fail", [] (VirtualUnit& u) { u.faults.readsFail = true; }, End::closesItself },
+        { "silent", [] (VirtualUnit& u) { u.faults.silent = true; }, End::staysOpen },
+        { "vanishes while a read waits", [] (VirtualUnit& u) { u.faults.silent = u.faults.vanishWhileReading = true; }, End::closesItself },
     };
 
     for (auto& c : cases)
@@ -622,8 +625,12 @@ TEST_F (HidControlThreadTest, injectedFaultsEndWithoutCrashOrHang)
         frontPanel (3, 40);
         ASSERT_TRUE (waitUntilIdle());
 
-        EXPECT_EQ (thread.isConnected(), c.opens);
-        EXPECT_EQ (thread.getDeviceName(), c.opens ? nameOf (serial) : juce::String());
+        if (c.end == End::closesItself)
+            EXPECT_TRUE (pumpUntil ([&thread] { return ! thread.isConnected(); }));
+
+        const auto open = c.end == End::staysOpen;
+        EXPECT_EQ (thread.isConnected(), open);
+        EXPECT_EQ (thread.getDeviceName(), open ? nameOf (serial) : juce::String());
         EXPECT_EQ (thread.getFirmwareVersion(), FirmwareVersion());
 
         thread.queueCommand ({ CommandKind::restoreHardwareState, 0, 0.0f, 0, {} });
