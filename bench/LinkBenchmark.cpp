@@ -5,7 +5,6 @@
 #include "TestProcessor.h"
 #include "VirtualHidBus.h"
 
-#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -44,25 +43,22 @@ namespace
         return { samples[samples.size() / 2], samples[std::min (samples.size() - 1, samples.size() * 99 / 100)] };
     }
 
-    double threadCpuSeconds (juce::Thread& thread)
+    double processCpuSeconds()
     {
-        clockid_t clock {};
         timespec t {};
-
-        if (pthread_getcpuclockid ((pthread_t) thread.getThreadId(), &clock) != 0 || clock_gettime (clock, &t) != 0)
-            return 0.0;
-
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
         return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
     }
 
-    /** CPU seconds per wall second of the link's two threads, the message thread asleep. */
-    double idleCpu (HidControlThread& link, DeviceNotifier& notifier, int seconds)
+    /** CPU seconds per wall second of the whole process (the link's threads,
+        the unit's reader and the notifier), the message thread asleep. */
+    double idleCpu (int seconds)
     {
-        const auto cpuBefore = threadCpuSeconds (link) + threadCpuSeconds (notifier);
+        const auto cpuBefore = processCpuSeconds();
         const auto start = Clock::now();
         juce::Thread::sleep (seconds * 1000);
         const auto wall = std::chrono::duration<double> (Clock::now() - start).count();
-        return (threadCpuSeconds (link) + threadCpuSeconds (notifier) - cpuBefore) / wall;
+        return (processCpuSeconds() - cpuBefore) / wall;
     }
 
     /** A pause of 2 to 7 ms, random to the microsecond, so that no measurement
@@ -102,7 +98,7 @@ namespace
         Figures figures;
 
         // Idle with no unit open.
-        figures.idleClosedCpu = idleCpu (link, notifier, idleSeconds);
+        figures.idleClosedCpu = idleCpu (idleSeconds);
 
         link.refreshDeviceList();
         link.queueConnect ("Vostrel_TQ9 " + juce::String (serial));
@@ -145,7 +141,7 @@ namespace
         std::tie (figures.panelMedianMs, figures.panelP99Ms) = medianAndP99 (samples);
 
         // Idle with the unit open; the notifier's messages go out meanwhile.
-        figures.idleOpenCpu = idleCpu (link, notifier, idleSeconds);
+        figures.idleOpenCpu = idleCpu (idleSeconds);
 
         link.queueDisconnect();
         pumpUntil ([&link] { return link.getQueuedCommands().empty(); });
