@@ -28,15 +28,10 @@ namespace ControlMap
             return control.table != nullptr ? &control.table() : nullptr;
         }
 
+        // Host automation converts values on the audio thread: no text is built here.
         const FrequencyTable* tableForId (const juce::String& id)
         {
-            for (auto& control : ParameterSet::channelControls())
-                if (control.table != nullptr)
-                    for (auto side : ParameterSet::sides)
-                        if (id.equalsIgnoreCase (ParameterSet::channelId (control.prefix, side)))
-                            return &control.table();
-
-            return nullptr;
+            return tableForControlNumber (controlIdList().indexOf (id, true));
         }
 
         juce::RangedAudioParameter* findParameterIgnoringCase (const juce::String& id,
