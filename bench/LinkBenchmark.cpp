@@ -1,6 +1,6 @@
 // The link's latency and idle cost against the virtual unit, beside a
-// reference loop that never waits (the same queue checks and zero-timeout
-// reads, spinning).
+// reference loop that never waits (the same queue checks and takes of the
+// reports handed over, spinning).
 #include "DeviceNotifier.h"
 #include "TestProcessor.h"
 #include "VirtualHidBus.h"
@@ -88,10 +88,7 @@ namespace
         HidControlThread::Options options;
 
         if (! blocking)
-        {
-            options.pollTimeoutMs = 0;
             options.waitWhenIdle = false;
-        }
 
         HidControlThread link (processor.parameters, options);
         DeviceNotifier notifier (&link);

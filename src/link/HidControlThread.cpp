@@ -5,10 +5,6 @@
 
 namespace
 {
-    // After a failed read the unit is usually gone; retrying at once would spin
-    // until the disconnect arrives, and a queued command still wakes the wait.
-    constexpr int failedReadPauseMs = 20;
-
     // A handle whose reads keep failing belongs to a unit that was pulled out,
     // perhaps plugged back in since under a new handle. Closing it lets the
     // device watcher see the unit as not open and connect to it again.
@@ -19,7 +15,6 @@ namespace
         if (! options.wallClock)
             options.wallClock = [] { return juce::Time::currentTimeMillis(); };
 
-        options.pollTimeoutMs = juce::jmax (0, options.pollTimeoutMs);
         options.answerTimeoutMs = juce::jmax (0, options.answerTimeoutMs);
         return options;
     }
@@ -83,19 +78,12 @@ void HidControlThread::run()
         if (processNextCommand())
             continue;
 
+        // While the unit is open its reader runs, and the wait for a report
+        // also ends at a queued command.
         if (reader.isReading())
-        {
             pollDevice (options.waitWhenIdle ? -1 : 0);
-        }
-        else if (device.isOpen())
-        {
-            if (! pollDevice (options.pollTimeoutMs) && options.waitWhenIdle)
-                wait (failedReadPauseMs);
-        }
         else if (options.waitWhenIdle)
-        {
             wait (-1);
-        }
     }
 }
 

@@ -30,9 +30,6 @@ public:
     {
         /** Wall-clock milliseconds; replaceable so that tests control the echo expiry. */
         std::function<juce::int64()> wallClock;
-        /** How long one listening read may wait before the queue is checked
-            again, where the unit is read without the reader thread. */
-        int pollTimeoutMs = 3;
         /** Whether the loop blocks while idle; without it the loop spins. */
         bool waitWhenIdle = true;
         /** The longest wait for the answer to a version or state request. */

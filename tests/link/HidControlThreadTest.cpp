@@ -626,7 +626,9 @@ TEST_F (HidControlThreadTest, injectedFaultsEndWithoutCrashOrHang)
         ASSERT_TRUE (waitUntilIdle());
 
         if (c.end == End::closesItself)
+        {
             EXPECT_TRUE (pumpUntil ([&thread] { return ! thread.isConnected(); }));
+        }
 
         const auto open = c.end == End::staysOpen;
         EXPECT_EQ (thread.isConnected(), open);

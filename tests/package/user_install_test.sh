@@ -38,7 +38,7 @@ trap 'restore_manifest; rm -rf "$scratch"' EXIT
 cases=(
     "home-local @/home @/home/.local - @/home/.vst3 @/home/.lv2"
     "home-itself @/home @/home - @/home/.vst3 @/home/.lv2"
-    "outside-home @/home @/opt/tq9 - @/opt/tq9/lib/vst3 @/opt/tq9/lib/lv2"
+    "outside-home @/home @/prefix - @/prefix/lib/vst3 @/prefix/lib/lv2"
     "home-staged @/home @/home/.local @/stage @/stage@/home/.local/lib/vst3 @/stage@/home/.local/lib/lv2"
 )
 for entry in "${cases[@]}"; do
