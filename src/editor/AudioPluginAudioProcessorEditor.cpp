@@ -370,7 +370,7 @@ void AudioPluginAudioProcessorEditor::timerCallback()
         }
     }
 
-    deviceWatcher.refresh();
+    deviceWatcher.tick();
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "DeviceWatcher.h"
 
+#include <algorithm>
+
 DeviceWatcher::DeviceWatcher (juce::ComboBox& box, HidControlThread* thread, juce::Colour normal, float darkeningAmount)
     : deviceBox (box),
       normalColour (normal),
@@ -75,15 +77,47 @@ void DeviceWatcher::refresh()
     colourItems (names);
 }
 
+void DeviceWatcher::tick()
+{
+    if (needsLooking())
+        refresh();
+}
+
+bool DeviceWatcher::needsLooking()
+{
+    const juce::ScopedLock sl (refreshLock);
+
+    if (controlThread == nullptr)
+        return false;
+
+    for (auto& unit : controlThread->getDeviceList())
+        if (! unit.path.startsWith ("/dev/"))
+            unitsWithoutNodes = true;
+
+    if (! hotplug.isActive() || unitsWithoutNodes)
+        return true;
+
+    // Nothing announces that a unit another program held has become free.
+    return ! controlThread->isConnected() && controlThread->getDeviceNames().contains (deviceBox.getText());
+}
+
 void DeviceWatcher::connectChosenUnit (const juce::StringArray& names)
 {
     const auto current = deviceBox.getText();
 
-    if (! names.isEmpty() && names.contains (current) && ! controlThread->isConnected())
-    {
-        controlThread->queueConnect (current);
-        controlThread->sendAllParameters();
-    }
+    if (names.isEmpty() || ! names.contains (current) || controlThread->isConnected())
+        return;
+
+    // An announcement and the tick can both find the unit before it is open;
+    // one connection and one send-all are enough.
+    const auto queued = controlThread->getQueuedCommands();
+
+    if (std::any_of (queued.begin(), queued.end(),
+                     [&current] (const ControlCommand& c) { return c.kind == CommandKind::connect && c.text == current; }))
+        return;
+
+    controlThread->queueConnect (current);
+    controlThread->sendAllParameters();
 }
 
 void DeviceWatcher::rebuildBox()

@@ -175,7 +175,19 @@ void HidControlThread::refreshDeviceList()
 
 juce::StringArray HidControlThread::getDeviceNames() const
 {
-    return device.getDeviceNames();
+    const juce::ScopedLock sl (deviceListLock);
+    juce::StringArray names;
+
+    for (auto& info : deviceList)
+        names.add (device.nameForSerial (info.serial));
+
+    return names;
+}
+
+std::vector<DeviceInfo> HidControlThread::getDeviceList() const
+{
+    const juce::ScopedLock sl (deviceListLock);
+    return deviceList;
 }
 
 juce::String HidControlThread::getDeviceName() const

@@ -67,8 +67,11 @@ public:
     /** Enumerates the present units; connect commands look names up in this list. */
     void refreshDeviceList();
 
-    /** Enumerates afresh and names each present unit. */
+    /** Names each unit of the last refreshDeviceList, in its order. */
     juce::StringArray getDeviceNames() const;
+
+    /** The units of the last refreshDeviceList. */
+    std::vector<DeviceInfo> getDeviceList() const;
 
     /** "Vostrel_TQ9 " and the open unit's serial; empty while none is open. */
     juce::String getDeviceName() const;

@@ -56,16 +56,6 @@ std::vector<DeviceInfo> HidDevice::enumerate() const
     return result;
 }
 
-juce::StringArray HidDevice::getDeviceNames() const
-{
-    juce::StringArray names;
-
-    for (auto& info : enumerate())
-        names.add (nameForSerial (info.serial));
-
-    return names;
-}
-
 juce::String HidDevice::nameForSerial (const juce::String& serial) const
 {
     return productName + " " + serial;

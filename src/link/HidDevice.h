@@ -68,9 +68,6 @@ public:
     /** The present units with this vendor id, any product id; empty when enumeration fails. */
     std::vector<DeviceInfo> enumerate() const;
 
-    /** "Vostrel_TQ9 " and the serial of each present unit, in enumeration order. */
-    juce::StringArray getDeviceNames() const;
-
     /** The name this program gives the unit with that serial. */
     juce::String nameForSerial (const juce::String& serial) const;
 

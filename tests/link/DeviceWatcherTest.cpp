@@ -286,3 +286,42 @@ TEST_F (DeviceWatcherTest, notifierQueuesItsMessagesOnlyWhileAUnitIsOpen)
     drain();
     EXPECT_EQ (written().size(), queued.size());
 }
+
+// Units that are not device nodes, as the virtual unit, come and go unannounced.
+TEST_F (DeviceWatcherTest, unitsThatAreNotDeviceNodesKeepTheTickLooking)
+{
+    createEditor (serial);
+    ASSERT_TRUE (link->isConnected());
+    EXPECT_TRUE (watcher->needsLooking());
+
+    bus.unplug (serial);
+    watcher->tick();
+    settle();
+    EXPECT_FALSE (link->isConnected());
+    EXPECT_TRUE (watcher->needsLooking());
+
+    bus.plug (serial);
+    watcher->tick();
+    settle();
+    EXPECT_TRUE (link->isConnected());
+}
+
+// An announcement and the tick may both find the returned unit before it is open.
+TEST_F (DeviceWatcherTest, twoLooksBeforeTheUnitIsOpenConnectItOnce)
+{
+    createEditor (serial);
+    bus.unplug (serial);
+    watcher->refresh();
+    settle();
+    ASSERT_FALSE (link->isConnected());
+
+    bus.plug (serial);
+    bus.clearRecord (serial);
+    watcher->refresh();
+    watcher->refresh();
+    const auto kinds = queuedKinds();
+    EXPECT_EQ (std::count (kinds.begin(), kinds.end(), CommandKind::connect), 1);
+    settle();
+    EXPECT_TRUE (link->isConnected());
+    EXPECT_EQ (bus.getRecord (serial).size(), 2u + 18u);
+}

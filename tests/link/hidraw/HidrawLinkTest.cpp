@@ -300,15 +300,55 @@ TEST_F (HidrawLinkTest, aUnitThatAnotherInstanceHoldsIsLeftAlone)
     ASSERT_EQ (::flock (otherInstance, LOCK_EX | LOCK_NB), 0);
 
     link->refreshDeviceList();
-    link->queueConnect (nameOf (serial));
-    link->sendAllParameters();
+    juce::ComboBox box;
+    DeviceWatcher watcher (box, link.get());
+    watcher.setKnownNames (link->getDeviceNames());
+    DeviceWatcher::fillDeviceBox (box, nameOf (serial), watcher.getKnownNames());
+    MessagePump::flush();
+    watcher.refresh();
     ASSERT_TRUE (waitUntilIdle());
 
     EXPECT_FALSE (link->isConnected());
     EXPECT_EQ (link->getConnectionProblem(), "Cannot open " + nameOf (serial) + ": " + HidDevice::inUseText);
     EXPECT_TRUE (testbed->getWrites().empty());
+    // No announcement comes when the other instance lets go, so the tick keeps trying.
+    EXPECT_TRUE (watcher.needsLooking());
 
     ::close (otherInstance);
+    watcher.tick();
+    ASSERT_TRUE (pumpUntil ([this] { return link->isConnected(); }));
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_EQ (testbed->getWrites().front(), versionRequest);
+    EXPECT_FALSE (watcher.needsLooking());
+}
+
+TEST_F (HidrawLinkTest, announcedUnitsAreFollowedWithoutLooking)
+{
     connect();
-    EXPECT_EQ (testbed->getWrites(), (std::vector<Bytes> { versionRequest, stateRequest }));
+
+    juce::ComboBox box;
+    DeviceWatcher watcher (box, link.get());
+    watcher.setKnownNames (link->getDeviceNames());
+    DeviceWatcher::fillDeviceBox (box, link->getDeviceName(), watcher.getKnownNames());
+    MessagePump::flush();
+
+    // Connected and announced: the tick leaves the units alone.
+    EXPECT_FALSE (watcher.needsLooking());
+
+    const auto isDark = [&] { return box.findColour (juce::ComboBox::textColourId) == watcher.getDarkerColour(); };
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    testbed->unplug();
+    ASSERT_TRUE (pumpUntil (isDark));
+    const auto unplugToNoticed = juce::Time::getMillisecondCounterHiRes() - started;
+    ASSERT_TRUE (pumpUntil ([this] { return ! link->isConnected(); }));
+    // The chosen unit is away: its return will be announced.
+    EXPECT_FALSE (watcher.needsLooking());
+
+    const auto plugged = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (testbed->plug (serial, HidDevice::defaultVendorId));
+    ASSERT_TRUE (pumpUntil ([this] { return link->isConnected() && link->getFirmwareVersion() != FirmwareVersion(); }));
+    const auto plugToConnected = juce::Time::getMillisecondCounterHiRes() - plugged;
+    EXPECT_FALSE (isDark());
+
+    std::cout << "unplug to noticed " << unplugToNoticed << " ms, plug to connected " << plugToConnected << " ms\n";
 }

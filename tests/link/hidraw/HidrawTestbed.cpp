@@ -142,6 +142,9 @@ bool HidrawTestbed::plug (const std::string& serial, std::uint16_t vendorId)
     unit->manufacturer = manufacturer;
     unit->product = product;
     signalled = 0;
+
+    // The kernel announces the node once it can be opened.
+    umockdev_testbed_uevent (testbed, hidrawPath.c_str(), "add");
     return true;
 }
 
@@ -200,6 +203,10 @@ void HidrawTestbed::unplug()
         close (slaveFd);
         slaveFd = -1;
     }
+
+    // Announced while the device is still there to describe.
+    if (! hidrawPath.empty())
+        umockdev_testbed_uevent (testbed, hidrawPath.c_str(), "remove");
 
     removeDevices();
 }

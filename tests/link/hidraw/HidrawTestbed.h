@@ -56,10 +56,14 @@ public:
     /** Whether the umockdev preload is loaded in this process. */
     static bool isPreloaded();
 
-    /** Plugs in a unit with that serial number; false when the emulation could not be built. */
+    /** Plugs in a unit with that serial number and announces its node to the
+        process's device monitors; false when the emulation could not be built.
+    */
     bool plug (const std::string& serial, std::uint16_t vendorId);
 
-    /** Pulls the unit out: the open node hangs up and the device leaves sysfs. */
+    /** Pulls the unit out: the open node hangs up, the removal is announced and
+        the device leaves sysfs.
+    */
     void unplug();
 
     bool isPlugged() const;
