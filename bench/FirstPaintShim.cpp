@@ -1,7 +1,8 @@
 // Preloaded into a program under test, this library notes when the program
 // first puts an image on the screen (the framework draws every window through
-// XShmPutImage or XPutImage) and writes the milliseconds since launch to the
-// file named by TQ9_FIRST_PAINT_FILE. TQ9_LAUNCH_TIME is the launch moment in
+// XShmPutImage or XPutImage) and writes the milliseconds since launch and the
+// processor milliseconds the process has used to the file named by
+// TQ9_FIRST_PAINT_FILE. TQ9_LAUNCH_TIME is the launch moment in
 // seconds since the epoch, as bash's EPOCHREALTIME gives it.
 //
 // The framework loads the X libraries itself and looks their functions up by
@@ -82,9 +83,15 @@ namespace
         if (launch == nullptr || path == nullptr)
             return;
 
+        // The processor time of every thread so far, which a busy machine
+        // stretches much less than the elapsed time.
+        timespec processor {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &processor);
+
         const auto elapsedMs = ((double) now.tv_sec + (double) now.tv_nsec * 1.0e-9 - parseEpochSeconds (launch)) * 1000.0;
+        const auto processorMs = ((double) processor.tv_sec + (double) processor.tv_nsec * 1.0e-9) * 1000.0;
         char line[64];
-        const auto length = std::snprintf (line, sizeof (line), "%.1f\n", elapsedMs);
+        const auto length = std::snprintf (line, sizeof (line), "%.1f %.1f\n", elapsedMs, processorMs);
         const int file = ::open (path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
         if (file < 0)

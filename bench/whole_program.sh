@@ -33,7 +33,8 @@ row() {
 }
 
 # One start: milliseconds from launch to the first image put on the screen,
-# and the peak resident memory once the window has settled.
+# the processor milliseconds used by then, and the peak resident memory once
+# the window has settled.
 start_once() {
     local binary="$1" window_title="$2" paint="$work/first-paint"
     rm -f "$paint"
@@ -49,7 +50,7 @@ start_once() {
         sleep 0.1
     done
     sleep 1
-    echo "$(cat "$paint" 2>/dev/null || echo n/a) $(peak_rss_kb "$program_pid")"
+    echo "$(cat "$paint" 2>/dev/null || echo n/a n/a) $(peak_rss_kb "$program_pid")"
     kill -TERM "$program_pid"
     wait_for_exit 20
 }
@@ -62,8 +63,10 @@ for _ in $(seq 1 "$runs"); do
 done
 program_paint="$(cut -d' ' -f1 "$work/program.starts" | grep -v n/a | median)"
 minimal_paint="$(cut -d' ' -f1 "$work/minimal.starts" | grep -v n/a | median)"
-program_peak="$(cut -d' ' -f2 "$work/program.starts" | median)"
-minimal_peak="$(cut -d' ' -f2 "$work/minimal.starts" | median)"
+program_paint_cpu="$(cut -d' ' -f2 "$work/program.starts" | grep -v n/a | median)"
+minimal_paint_cpu="$(cut -d' ' -f2 "$work/minimal.starts" | grep -v n/a | median)"
+program_peak="$(cut -d' ' -f3 "$work/program.starts" | median)"
+minimal_peak="$(cut -d' ' -f3 "$work/minimal.starts" | median)"
 
 # Idle CPU of the whole process, measured after a settling pause.
 idle_cpu() {
@@ -146,6 +149,7 @@ fi
 
 printf "\n%-44s %10s %10s %9s\n" "" "program" "minimal" "ratio"
 row "start-up to first paint, median of $runs" "$program_paint" "$minimal_paint" "ms"
+row "processor time to first paint, median of $runs" "$program_paint_cpu" "$minimal_paint_cpu" "ms"
 row "peak memory (max RSS), median of $runs" "$program_peak" "$minimal_peak" "kB"
 row "idle CPU, no unit, $idle_seconds s" "$cpu_none" "$cpu_minimal" "CPU s per s"
 row "idle CPU, unit connected, $idle_seconds s" "$cpu_connected" "$cpu_minimal" "CPU s per s"

@@ -8,6 +8,7 @@
 #include "FactoryPanel.h"
 #include "LabeledSlider.h"
 #include "ModeSelector.h"
+#include "ProgramLookAndFeel.h"
 #include "TextButtonLookAndFeel.h"
 
 //==============================================================================
@@ -104,6 +105,10 @@ private:
     static void menuFinished (int result, AudioPluginAudioProcessorEditor* editor);
 
     //==============================================================================
+    // First, so that every component below finds the program's typeface, and
+    // last to go.
+    juce::SharedResourcePointer<ProgramLookAndFeel> programLook;
+
     AudioPluginAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
 

@@ -145,7 +145,7 @@ void LyraseneStandaloneWindow::DecoratorConstrainer::checkBounds (Rectangle<int>
 
 //==============================================================================
 LyraseneStandaloneWindow::LyraseneStandaloneWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse)
-    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton, true)
+    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
     setConstrainer (&decoratorConstrainer);
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
@@ -155,6 +155,10 @@ LyraseneStandaloneWindow::LyraseneStandaloneWindow (const String& title, Colour 
     auto content = std::make_unique<MainContentComponent> (*this);
     decoratorConstrainer.contentComponent = content.get();
     setContentOwned (content.release(), true);
+
+    // Only now on the screen: while the editor is built and laid out off it,
+    // no component has to ask the window system whether it is showing.
+    addToDesktop();
 
     const auto position = findInitialPosition();
     setBoundsConstrained ({ position.x, position.y, getWidth(), getHeight() });
