@@ -51,8 +51,10 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     factoryPanel = std::make_unique<NullPanel>();
     setSize (editorWidth, editorHeight);
 
-    leftPanel.setUp (this, this, *this, controlThread);
-    rightPanel.setUp (this, this, *this, controlThread);
+    // The two panels draw the same artwork.
+    ArtworkCache artwork;
+    leftPanel.setUp (this, this, *this, controlThread, artwork);
+    rightPanel.setUp (this, this, *this, controlThread, artwork);
 
     setUpTitle (leftTitle, title_svg, title_svgSize);
     setUpTitle (rightTitle, title_right_svg, title_right_svgSize);

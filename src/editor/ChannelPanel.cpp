@@ -27,7 +27,7 @@ ChannelPanel::~ChannelPanel()
 
 //==============================================================================
 void ChannelPanel::setUp (juce::Button::Listener* buttonListener, juce::Slider::Listener* sliderListener,
-                          juce::Component& parent, HidControlThread* thread)
+                          juce::Component& parent, HidControlThread* thread, ArtworkCache& artwork)
 {
     using namespace BinaryData;
     const Artwork none;
@@ -35,7 +35,7 @@ void ChannelPanel::setUp (juce::Button::Listener* buttonListener, juce::Slider::
     controlThread = thread;
 
     setUpImageButton (divider, { filter_divider_svg, filter_divider_svgSize }, none, none, none,
-                      dividerLook, false, nullptr, parent);
+                      dividerLook, false, nullptr, parent, artwork);
 
     knobs.setUp (this, sliderListener, parent);
 
@@ -71,25 +71,25 @@ void ChannelPanel::setUp (juce::Button::Listener* buttonListener, juce::Slider::
 
     for (auto& s : switches)
     {
-        setUpImageButton (s.button, s.normal, s.over, s.on, s.overOn, switchLook, true, this, parent);
+        setUpImageButton (s.button, s.normal, s.over, s.on, s.overOn, switchLook, true, this, parent, artwork);
 
         if (buttonListener != nullptr)
             s.button.addListener (buttonListener);
     }
 
     const Artwork left { dropdown_button_left_svg, dropdown_button_left_svgSize };
-    setUpImageButton (previousPresetButton, left, none, left, none, presetButtonLook, false, this, parent);
+    setUpImageButton (previousPresetButton, left, none, left, none, presetButtonLook, false, this, parent, artwork);
     previousPresetButton.setConnectedEdges (juce::Button::ConnectedOnRight);
 
     const Artwork right { dropdown_button_right_svg, dropdown_button_right_svgSize };
-    setUpImageButton (nextPresetButton, right, none, right, none, presetButtonLook, false, this, parent);
+    setUpImageButton (nextPresetButton, right, none, right, none, presetButtonLook, false, this, parent, artwork);
     nextPresetButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
 
     const Artwork save { save_arrow_svg, save_arrow_svgSize };
-    setUpImageButton (savePresetButton, save, none, save, none, presetButtonLook, false, buttonListener, parent);
+    setUpImageButton (savePresetButton, save, none, save, none, presetButtonLook, false, buttonListener, parent, artwork);
 
     setUpImageButton (reloadPresetButton, { reset_arrow_svg, reset_arrow_svgSize }, none, none, none,
-                      presetButtonLook, false, this, parent);
+                      presetButtonLook, false, this, parent, artwork);
 
     parent.addAndMakeVisible (presetBox);
     setUpPresetBox();
@@ -108,15 +108,10 @@ void ChannelPanel::setUpTextButton (juce::Button& button, juce::LookAndFeel& loo
 
 void ChannelPanel::setUpImageButton (juce::DrawableButton& button, Artwork normal, Artwork over, Artwork on,
                                      Artwork overOn, juce::LookAndFeel& look, bool togglesOnClick,
-                                     juce::Button::Listener* listener, juce::Component& parent)
+                                     juce::Button::Listener* listener, juce::Component& parent,
+                                     ArtworkCache& artwork)
 {
-    const auto drawable = [] (Artwork artwork) -> std::unique_ptr<juce::Drawable>
-    {
-        if (artwork.data == nullptr)
-            return nullptr;
-
-        return juce::Drawable::createFromImageData (artwork.data, (size_t) artwork.size);
-    };
+    const auto drawable = [&artwork] (Artwork a) { return artwork.get (a.data, a.size); };
 
     parent.addAndMakeVisible (button);
     button.setLookAndFeel (&look);
@@ -127,12 +122,8 @@ void ChannelPanel::setUpImageButton (juce::DrawableButton& button, Artwork norma
     button.setClickingTogglesState (togglesOnClick);
 
     // setImages copies the drawables.
-    const auto normalImage = drawable (normal);
-    const auto overImage = drawable (over);
-    const auto onImage = drawable (on);
-    const auto overOnImage = drawable (overOn);
-    button.setImages (normalImage.get(), overImage.get(), nullptr, nullptr,
-                      onImage.get(), overOnImage.get(), nullptr, nullptr);
+    button.setImages (drawable (normal), drawable (over), nullptr, nullptr,
+                      drawable (on), drawable (overOn), nullptr, nullptr);
 }
 
 //==============================================================================

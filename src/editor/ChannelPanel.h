@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArtworkCache.h"
+
 #include "ButtonLookAndFeel.h"
 #include "ComboBoxLookAndFeel.h"
 #include "HidControlThread.h"
@@ -30,10 +32,10 @@ public:
 
     /** Styles the controls, adds them to parent and links them to their parameters.
         The two listeners hear the knobs, buttonListener the IN, INS and switch
-        buttons and the save button as well.
+        buttons and the save button as well. The drawings come from artwork.
     */
     void setUp (juce::Button::Listener* buttonListener, juce::Slider::Listener* sliderListener,
-                juce::Component& parent, HidControlThread* thread);
+                juce::Component& parent, HidControlThread* thread, ArtworkCache& artwork);
 
     /** Places every control, shifted right by xOffset, in the parent's coordinates. */
     void layOut (int xOffset);
@@ -112,7 +114,7 @@ private:
     void setUpTextButton (juce::Button&, juce::LookAndFeel&, juce::Button::Listener*, juce::Component& parent);
     void setUpImageButton (juce::DrawableButton&, Artwork normal, Artwork over, Artwork on, Artwork overOn,
                            juce::LookAndFeel&, bool togglesOnClick, juce::Button::Listener*,
-                           juce::Component& parent);
+                           juce::Component& parent, ArtworkCache&);
     void setControlsEnabled (bool shouldBeEnabled);
     void fillPresetBox (juce::ComboBox& box, const juce::String& nameToSelect);
 

@@ -34,7 +34,8 @@ namespace
         {
             panel = std::make_unique<ChannelPanel> (processor.parameters, channel, folders.presets, folders.logs);
             parent.setSize (1110, 660);
-            panel->setUp (nullptr, nullptr, parent, &processor.controlThread);
+            ArtworkCache artwork;
+            panel->setUp (nullptr, nullptr, parent, &processor.controlThread, artwork);
             return *panel;
         }
 

@@ -48,7 +48,8 @@ TEST (PresetSend, aLoadedChannelReachesTheUnitTwentyTwoMillisecondsApart)
 
         juce::Component parent;
         ChannelPanel panel (processor.parameters, "right", presets.getFile(), logs.getFile());
-        panel.setUp (nullptr, nullptr, parent, &link);
+        ArtworkCache artwork;
+        panel.setUp (nullptr, nullptr, parent, &link, artwork);
 
         link.sendingEnabled = false;
         manager.loadPreset ("Bright", "right");
