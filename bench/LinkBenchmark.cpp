@@ -68,12 +68,14 @@ namespace
         std::this_thread::sleep_for (std::chrono::microseconds (2000 + random.nextInt (5000)));
     }
 
+    /** The message thread as in the program: asleep until something is posted
+        to it (at most 2 s at a time), not spinning beside the link's threads. */
     void pumpUntil (const std::function<bool()>& done)
     {
         const auto end = Clock::now() + 5s;
 
         while (! done() && Clock::now() < end)
-            juce::dispatchNextMessageOnSystemQueue (true);
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
 
     Figures measure (bool blocking, int idleSeconds)
