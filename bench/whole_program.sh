@@ -18,7 +18,10 @@ shim="$build/lib/libtq9_first_paint.so"
 work="$(mktemp -d)"
 source "$root/bench/program_helpers.sh"
 trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
-start_xvfb 1600x1000
+# Without -noreset the server resets whenever its last client leaves, and a
+# start that follows a quick exit waits for that reset: the order of the runs
+# would decide the figures.
+start_xvfb 1600x1000 -noreset
 
 median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

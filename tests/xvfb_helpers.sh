@@ -7,12 +7,14 @@
 xvfb_pid=""
 program_pid=""
 
+# start_xvfb SIZE [Xvfb options...]: a private server; DISPLAY names it.
 start_xvfb() {
     local size="$1"
+    shift
     local fifo
     fifo="$(mktemp -u)"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$fifo" 2>/dev/null &
     xvfb_pid=$!
     local number
     read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
