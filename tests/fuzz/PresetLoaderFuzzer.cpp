@@ -38,9 +38,8 @@ namespace
         juce::File folder = makeScratchFolder();
         AudioPluginAudioProcessor processor { idleLink() };
         // The log goes below a device, where no file can be made: what it
-        // would say does not depend on the preset's bytes, each write would
-        // cost more than the load it reports on, and a long run would fill
-        // the disk with it.
+        // would say does not depend on the preset's bytes, its writes took a
+        // fifth of each input's time, and a long run would fill the disk.
         PresetManager manager { processor.parameters, folder.getChildFile ("presets"), juce::File ("/dev/null").getChildFile ("logs") };
         juce::File file = manager.getPresetFolder().getChildFile ("Fuzz." + manager.getPresetExtension());
         /** The preset file, held open so that each input only replaces its contents. */
