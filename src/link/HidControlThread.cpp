@@ -15,6 +15,9 @@ namespace
         if (! options.wallClock)
             options.wallClock = [] { return juce::Time::currentTimeMillis(); };
 
+        if (! options.postToMessageThread)
+            options.postToMessageThread = [] (std::function<void()> call) { juce::MessageManager::callAsync (std::move (call)); };
+
         options.answerTimeoutMs = juce::jmax (0, options.answerTimeoutMs);
         return options;
     }
@@ -549,8 +552,13 @@ void HidControlThread::postChange (juce::RangedAudioParameter& parameter, float 
 {
     const auto number = ++postedChanges;
 
-    ParameterGesture::post (parameter, normalisedValue, alive, [applied = appliedChanges, number]
+    // Made only while the link lives: the parameter goes with it.
+    options.postToMessageThread ([&parameter, normalisedValue, owner = std::weak_ptr<bool> (alive), applied = appliedChanges, number]
     {
+        if (owner.expired())
+            return;
+
+        ParameterGesture::make (parameter, normalisedValue);
         applied->store (number);
     });
 }
@@ -562,7 +570,7 @@ void HidControlThread::postStateSnapshot()
 
     // The tree is copied, compared and replaced on the message thread, where
     // every other change to it is made.
-    juce::MessageManager::callAsync ([owner = std::weak_ptr<bool> (alive), &tree = parameters, snapshot = stateSnapshot]
+    options.postToMessageThread ([owner = std::weak_ptr<bool> (alive), &tree = parameters, snapshot = stateSnapshot]
     {
         if (! owner.expired())
             applyStateSnapshot (tree, snapshot);

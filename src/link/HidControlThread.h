@@ -38,6 +38,10 @@ public:
             the unit is read only by pollDevice and the exchanges. */
         bool startThread = true;
         juce::uint16 vendorId = HidDevice::defaultVendorId;
+        /** Hands a call to the message thread (by default through its queue);
+            replaceable so that a caller that is itself the message thread
+            runs the calls when it chooses. */
+        std::function<void (std::function<void()>)> postToMessageThread;
     };
 
     explicit HidControlThread (juce::AudioProcessorValueTreeState& parameters);

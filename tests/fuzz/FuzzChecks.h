@@ -20,14 +20,12 @@ namespace FuzzChecks
         std::abort();
     }
 
-    /** Runs every call posted to the message thread so far. */
-    inline void deliverPostedCalls()
+    /** Runs every call waiting in the message thread's queue. Nothing is
+        posted to mark the end: with nothing waiting this costs one poll.
+    */
+    inline void runPendingMessages()
     {
-        auto delivered = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-
-        while (! *delivered)
-            juce::dispatchNextMessageOnSystemQueue (true);
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
 
     /** Aborts when a parameter is NaN or outside its range. */

@@ -5,6 +5,10 @@
 #include "FuzzChecks.h"
 #include "PresetManager.h"
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
     HidControlThread::Options idleLink()
@@ -15,12 +19,31 @@ namespace
         return options;
     }
 
+    // Every input is written to a file and read back: in memory where the
+    // system offers a folder there, so that a run is not held up by the disk.
+    juce::File makeScratchFolder()
+    {
+        const juce::File shared ("/dev/shm");
+        const auto parent = shared.isDirectory() ? shared : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        auto pattern = parent.getChildFile ("tq9-preset-fuzz-XXXXXX").getFullPathName().toStdString();
+
+        if (::mkdtemp (pattern.data()) == nullptr)
+            FuzzChecks::fail ("cannot make a scratch folder in " + parent.getFullPathName());
+
+        return juce::File (pattern);
+    }
+
     struct Rig
     {
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("tq9-preset-fuzz-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        juce::File folder = makeScratchFolder();
         AudioPluginAudioProcessor processor { idleLink() };
-        PresetManager manager { processor.parameters, folder.getChildFile ("presets"), folder.getChildFile ("logs") };
+        // The log goes below a device, where no file can be made: what it
+        // would say does not depend on the preset's bytes, its writes took a
+        // fifth of each input's time, and a long run would fill the disk.
+        PresetManager manager { processor.parameters, folder.getChildFile ("presets"), juce::File ("/dev/null").getChildFile ("logs") };
+        juce::File file = manager.getPresetFolder().getChildFile ("Fuzz." + manager.getPresetExtension());
+        /** The preset file, held open so that each input only replaces its contents. */
+        int descriptor = -1;
     };
 
     std::unique_ptr<Rig> rig;
@@ -35,10 +58,20 @@ namespace
         return result;
     }
 
+    void writePresetFile (const std::uint8_t* data, std::size_t size)
+    {
+        if (::ftruncate (rig->descriptor, 0) != 0
+            || (size > 0 && ::pwrite (rig->descriptor, data, size, 0) != (ssize_t) size))
+            FuzzChecks::fail ("cannot write " + rig->file.getFullPathName());
+    }
+
     void cleanUp()
     {
         if (rig != nullptr)
+        {
+            ::close (rig->descriptor);
             rig->folder.deleteRecursively();
+        }
 
         rig.reset();
         juce::shutdownJuce_GUI();
@@ -49,6 +82,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     juce::initialiseJuce_GUI();
     rig = std::make_unique<Rig>();
+    rig->descriptor = ::open (rig->file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+
+    if (rig->descriptor < 0)
+        FuzzChecks::fail ("cannot create " + rig->file.getFullPathName());
 
     // A notifier thread still starting while the process exits can touch the
     // framework's statics after they are gone; this target needs none.
@@ -61,19 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     auto& manager = rig->manager;
 
+    // Only what the last input changed: a preset never changes the mode, so
+    // no mode change is made here either, and none is posted.
     for (auto* p : rig->processor.getParameters())
-        p->setValueNotifyingHost (p->getDefaultValue());
+        if (p->getValue() != p->getDefaultValue())
+            p->setValueNotifyingHost (p->getDefaultValue());
 
-    const auto file = manager.getPresetFolder().getChildFile ("Fuzz." + manager.getPresetExtension());
-
-    if (! file.replaceWithData (data, size))
-        FuzzChecks::fail ("cannot write " + file.getFullPathName());
+    writePresetFile (data, size);
 
     const auto before = values();
     manager.getCurrentPresetName() = juce::String();
     manager.loadPreset ("Fuzz", size % 2 == 0 ? "left" : "right");
 
-    FuzzChecks::deliverPostedCalls();
+    FuzzChecks::runPendingMessages();
     FuzzChecks::checkParameters (rig->processor);
 
     if (manager.getCurrentPresetName().toString().isEmpty() && values() != before)
@@ -82,7 +119,5 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // Keep the queue of a link nobody steps from growing without bound.
     while (rig->processor.controlThread.processNextCommand()) {}
 
-    // Each load appends to the log; a long run must not fill the disk.
-    manager.getLogFile().deleteFile();
     return 0;
 }

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         processor->setStateInformation (block.getData(), (int) block.getSize());
     }
 
-    FuzzChecks::deliverPostedCalls();
+    FuzzChecks::runPendingMessages();
     FuzzChecks::checkParameters (*processor);
 
     // Keep the queue of a link nobody steps from growing without bound.
