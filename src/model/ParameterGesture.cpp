@@ -1,17 +1,12 @@
 #include "ParameterGesture.h"
 
 void ParameterGesture::post (juce::RangedAudioParameter& parameter, float normalisedValue,
-                             std::weak_ptr<const void> owner, std::function<void()> afterwards)
+                             std::weak_ptr<const void> owner)
 {
-    juce::MessageManager::callAsync ([&parameter, normalisedValue, owner = std::move (owner), afterwards = std::move (afterwards)]
+    juce::MessageManager::callAsync ([&parameter, normalisedValue, owner = std::move (owner)]
     {
-        if (owner.expired())
-            return;
-
-        make (parameter, normalisedValue);
-
-        if (afterwards)
-            afterwards();
+        if (! owner.expired())
+            make (parameter, normalisedValue);
     });
 }
 

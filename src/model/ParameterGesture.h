@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
 #include <memory>
 
 //==============================================================================
@@ -15,11 +14,10 @@ class ParameterGesture
 {
 public:
     /** Posts the change to the message thread. It is made only if owner still
-        lives when the call runs (the parameter goes with it); afterwards, if
-        given, runs on the message thread once the change has been made.
+        lives when the call runs (the parameter goes with it).
     */
     static void post (juce::RangedAudioParameter& parameter, float normalisedValue,
-                      std::weak_ptr<const void> owner, std::function<void()> afterwards = {});
+                      std::weak_ptr<const void> owner);
 
     /** Makes the change at once; call on the message thread. */
     static void make (juce::RangedAudioParameter& parameter, float normalisedValue);
