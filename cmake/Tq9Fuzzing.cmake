@@ -17,7 +17,8 @@ if (TQ9_FUZZ)
         message (FATAL_ERROR "TQ9_FUZZ brings its own sanitizers; leave TQ9_SANITIZE empty")
     endif()
 
-    add_compile_options (-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_compile_options (-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
+                         "-fsanitize-coverage-ignorelist=${TQ9_FUZZ_DIR}/coverage-ignored.txt")
     add_link_options (-fsanitize=address,undefined)
 endif()
 

@@ -12,11 +12,47 @@ namespace ControlMap
             return order;
         }
 
+        // Found once: every report and every value sent asks for one.
+        const std::vector<const ParameterSet::ChannelControl*>& controlsInUnitOrder()
+        {
+            static const auto controls = []
+            {
+                std::vector<const ParameterSet::ChannelControl*> result;
+
+                for (auto* prefix : unitOrder())
+                {
+                    result.push_back (ParameterSet::findControl (prefix));
+                    jassert (result.back() != nullptr);
+                }
+
+                return result;
+            }();
+            return controls;
+        }
+
         const ParameterSet::ChannelControl& channelControlAt (int controlNumber)
         {
-            auto* control = ParameterSet::findControl (unitOrder()[(size_t) (controlNumber % ParameterSet::numChannelControls)]);
-            jassert (control != nullptr);
-            return *control;
+            return *controlsInUnitOrder()[(size_t) (controlNumber % ParameterSet::numChannelControls)];
+        }
+
+        struct LessIgnoringCase
+        {
+            bool operator() (const juce::String& a, const juce::String& b) const { return a.compareIgnoreCase (b) < 0; }
+        };
+
+        // Ids compared ignoring case, as hosts may hand them back.
+        const std::map<juce::String, int, LessIgnoringCase>& numbersIgnoringCase()
+        {
+            static const auto table = []
+            {
+                std::map<juce::String, int, LessIgnoringCase> result;
+
+                for (int number = 0; number < controlIdList().size(); ++number)
+                    result.emplace (controlIdList()[number], number);
+
+                return result;
+            }();
+            return table;
         }
 
         const FrequencyTable* tableForControlNumber (int controlNumber)
@@ -31,7 +67,8 @@ namespace ControlMap
         // Host automation converts values on the audio thread: no text is built here.
         const FrequencyTable* tableForId (const juce::String& id)
         {
-            return tableForControlNumber (controlIdList().indexOf (id, true));
+            const auto found = numbersIgnoringCase().find (id);
+            return found != numbersIgnoringCase().end() ? tableForControlNumber (found->second) : nullptr;
         }
 
         juce::RangedAudioParameter* findParameterIgnoringCase (const juce::String& id,

@@ -581,30 +581,35 @@ void HidControlThread::applyStateSnapshot (juce::AudioProcessorValueTreeState& t
 {
     auto state = tree.copyState();
 
-    for (int i = 0; i < ControlMap::numControls; ++i)
+    // One pass over the parameters' nodes, each id looked up once.
+    for (auto node : state)
     {
-        const auto byte = snapshot[(size_t) i];
+        const auto id = node.getProperty ("id").toString();
+        const auto found = ControlMap::controlNumberTable().find (id);
 
-        if (i >= ControlMap::dualMonoButton)
-        {
-            // Several flags set: the last one wins.
-            if (byte != 0)
-                state.getChildWithProperty ("id", ParameterSet::modeId).setProperty ("value", juce::String (i - ControlMap::dualMonoButton), nullptr);
-
+        if (found == ControlMap::controlNumberTable().end() || found->second >= ControlMap::dualMonoButton)
             continue;
-        }
 
-        const auto& id = ControlMap::controlIdList()[i];
         auto* parameter = tree.getParameter (id);
 
         if (parameter == nullptr)
             continue;
 
         const auto& range = parameter->getNormalisableRange();
-        const auto real = ControlMap::fromDeviceValue (i, byte, range.start, range.end);
+        const auto real = ControlMap::fromDeviceValue (found->second, snapshot[(size_t) found->second], range.start, range.end);
 
         if (realValueOf (tree, id) != real)
-            state.getChildWithProperty ("id", id).setProperty ("value", juce::String (real), nullptr);
+            node.setProperty ("value", juce::String (real), nullptr);
+    }
+
+    // Several mode flags set: the last one wins.
+    for (auto i = ControlMap::numControls - 1; i >= ControlMap::dualMonoButton; --i)
+    {
+        if (snapshot[(size_t) i] != 0)
+        {
+            state.getChildWithProperty ("id", ParameterSet::modeId).setProperty ("value", juce::String (i - ControlMap::dualMonoButton), nullptr);
+            break;
+        }
     }
 
     StateReplacement::replace (tree, state);

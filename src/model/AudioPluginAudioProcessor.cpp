@@ -158,7 +158,9 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
         StateReplacement::replace (parameters, state);
     }
 
-    const auto device = parameters.copyState().getChildWithName (deviceNodeType);
+    // The device node holds no parameter, so nothing needs flushing into the
+    // tree first: it is read in place rather than from a deep copy.
+    const auto device = parameters.state.getChildWithName (deviceNodeType);
     autoConnect = device.getProperty (autoConnectProperty).toString() == "on";
     const auto deviceName = device.getProperty (deviceNameProperty).toString();
 
