@@ -22,12 +22,6 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
-    /** Starts reading the typefaces on a thread of their own, so that they are
-        ready when the first look and feel is made, rather than read then.
-        Worth calling as the program starts, while the window system connects.
-    */
-    static void startLoadingTypefaces();
-
     /** The name under which the system's own sans-serif typeface stands in for missing characters. */
     static constexpr const char* systemSansName = "<System Sans-Serif>";
 

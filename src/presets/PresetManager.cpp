@@ -59,11 +59,7 @@ namespace
 
         juce::MemoryBlock data;
         in.readIntoMemoryBlock (data, SafeXmlParser::maximumBytes + 1);
-
-        if (data.getSize() > (size_t) SafeXmlParser::maximumBytes)
-            return nullptr;
-
-        return SafeXmlParser::parse (decodeText (data));
+        return PresetManager::parsePresetData (data);
     }
 
     // The system's own words for the last failed call, e.g. "Permission denied".
@@ -252,17 +248,29 @@ void PresetManager::loadPreset (const juce::String& name, const juce::String& ch
         return;
     }
 
-    const auto preset = juce::ValueTree::fromXml (*xml);
+    applyPreset (*xml, channel);
+    // The steps applying takes, in their order: lines carry no time, so the
+    // log reads as if each were written when its step ended.
     logger->logMessage ("loadPreset XmlDocument after fromXml");
-
-    auto state = getStereoValueTree (preset, channel);
     logger->logMessage ("loadPreset XmlDocument after getStereoValueTree");
-
-    StateSanitiser::makeSafe (state, *parameters);
-    StateReplacement::replace (*parameters, state);
     logger->logMessage ("loadPreset XmlDocument after replaceState");
 
     currentPresetName = name;
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::parsePresetData (const juce::MemoryBlock& data)
+{
+    if (data.getSize() > (size_t) SafeXmlParser::maximumBytes)
+        return nullptr;
+
+    return SafeXmlParser::parse (decodeText (data));
+}
+
+void PresetManager::applyPreset (const juce::XmlElement& document, const juce::String& channel)
+{
+    auto state = getStereoValueTree (juce::ValueTree::fromXml (document), channel);
+    StateSanitiser::makeSafe (state, *parameters);
+    StateReplacement::replace (*parameters, state);
 }
 
 int PresetManager::loadPreviousPreset (const juce::String& channel)

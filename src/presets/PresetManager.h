@@ -46,6 +46,14 @@ public:
     /** Installs the named preset's values on the channel; logs each step. */
     void loadPreset (const juce::String& name, const juce::String& channel);
 
+    /** The document held by a preset file's bytes; nullptr when there are too
+        many of them, they are not text or not a preset document we can read. */
+    static std::unique_ptr<juce::XmlElement> parsePresetData (const juce::MemoryBlock& data);
+
+    /** Installs the values of a preset document on the channel, made safe
+        first; the current preset's name is left as it is. */
+    void applyPreset (const juce::XmlElement& document, const juce::String& channel);
+
     /** Loads the preset before the current one (the last when the current one
         is not listed). Returns its index, or -1 when there is no preset. */
     int loadPreviousPreset (const juce::String& channel);

@@ -1,5 +1,4 @@
 #include "LyraseneStandaloneApp.h"
-#include "ProgramLookAndFeel.h"
 
 LyraseneStandaloneApp::LyraseneStandaloneApp()
 {
@@ -32,8 +31,6 @@ bool LyraseneStandaloneApp::moreThanOneInstanceAllowed() { return true; }
 
 void LyraseneStandaloneApp::initialise (const juce::String&)
 {
-    // Read while the window system connects, before the editor needs them.
-    ProgramLookAndFeel::startLoadingTypefaces();
     quitSignalHandler = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
 
     mainWindow.reset (createWindow());

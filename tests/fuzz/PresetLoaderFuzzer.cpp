@@ -1,6 +1,11 @@
 // Arbitrary bytes as a preset file, loaded into one channel. Whatever the file
 // holds, no parameter ends NaN or outside its range, and a file that is not
 // loaded leaves every parameter as it was.
+//
+// Most inputs go straight to the parser and the values' installation; one in
+// sixteen is written to a file and loaded by name, as the program does. The
+// file and its log cost some twenty system calls per load, more than half of
+// an input's time.
 #include "AudioPluginAudioProcessor.h"
 #include "FuzzChecks.h"
 #include "PresetManager.h"
@@ -104,16 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (p->getValue() != p->getDefaultValue())
             p->setValueNotifyingHost (p->getDefaultValue());
 
-    writePresetFile (data, size);
-
+    const auto* channel = size % 2 == 0 ? "left" : "right";
     const auto before = values();
-    manager.getCurrentPresetName() = juce::String();
-    manager.loadPreset ("Fuzz", size % 2 == 0 ? "left" : "right");
+    auto loaded = false;
+
+    if (size % 16 == 1)
+    {
+        writePresetFile (data, size);
+        manager.getCurrentPresetName() = juce::String();
+        manager.loadPreset ("Fuzz", channel);
+        loaded = manager.getCurrentPresetName().toString().isNotEmpty();
+    }
+    else if (const auto document = PresetManager::parsePresetData ({ data, size }))
+    {
+        manager.applyPreset (*document, channel);
+        loaded = true;
+    }
 
     FuzzChecks::runPendingMessages();
     FuzzChecks::checkParameters (rig->processor);
 
-    if (manager.getCurrentPresetName().toString().isEmpty() && values() != before)
+    if (! loaded && values() != before)
         FuzzChecks::fail ("a preset that was not loaded changed the parameters");
 
     // Keep the queue of a link nobody steps from growing without bound.
