@@ -43,7 +43,7 @@ set (CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\vostrel-tq9-control.exe")
 set (CPACK_NSIS_URL_INFO_ABOUT "${TQ9_MAKER_URL}")
 set (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # A 64-bit installer, like the program it installs.
-set (CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
+set (CPACK_NSIS_DEFINES "Target amd64-unicode")
 
 # Only the installer's name says what it is; the zip keeps the plain name.
 set (tq9_cpack_options "${PROJECT_BINARY_DIR}/Tq9CPackOptions.cmake")
