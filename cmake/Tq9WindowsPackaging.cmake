@@ -46,6 +46,7 @@ set (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set (CPACK_NSIS_DEFINES "Target amd64-unicode")
 
 # Only the installer's name says what it is; the zip keeps the plain name.
+set (TQ9_WINDOWS_INSTALLER "${CPACK_PACKAGE_FILE_NAME}-setup.exe")
 set (tq9_cpack_options "${PROJECT_BINARY_DIR}/Tq9CPackOptions.cmake")
 file (WRITE "${tq9_cpack_options}" "
 if (CPACK_GENERATOR STREQUAL \"NSIS\")
