@@ -13,7 +13,18 @@ set (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install (TARGETS vostrel_tq9_control RUNTIME DESTINATION bin)
 
+# What the program is made of and under which licenses; the installer shows
+# it first.
+set (tq9_copyright "${PROJECT_SOURCE_DIR}/packaging/windows/copyright.txt")
+install (FILES "${tq9_copyright}" DESTINATION .)
+install (DIRECTORY "${TQ9_WINDOWS_DEPS}/licenses/" DESTINATION licenses)
+install (FILES /usr/share/common-licenses/GPL-3 DESTINATION licenses RENAME GPL-3.txt)
+install (FILES /usr/share/doc/libz-mingw-w64-dev/copyright DESTINATION licenses RENAME zlib.txt)
+set (CPACK_RESOURCE_FILE_LICENSE "${tq9_copyright}")
+
 if (TARGET vostrel_tq9_plugin_VST3)
+    # CPack strips the targets it installs, not a bundle installed as a folder.
+    target_link_options (vostrel_tq9_plugin_VST3 PRIVATE -s)
     install (DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:vostrel_tq9_plugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
              DESTINATION VST3)
     set (tq9_vst3 "${tq9_program_title}.vst3")
