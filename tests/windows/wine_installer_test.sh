@@ -81,10 +81,11 @@ start_program_in_wine() {
 
 # As Windows closes a program from its taskbar: WM_CLOSE to its windows. The
 # mouse on the close button does not reach it, since Wine stalls after the
-# first frame.
+# first frame. Under Wine the program takes about 11 s to end once closed,
+# far longer on a loaded machine.
 close_program() {
     wine taskkill /im vostrel-tq9-control.exe >/dev/null
-    wait_for_exit 30
+    wait_for_exit 120
 }
 
 # 2. First start: the window with the editor drawn. Settings saved while it
