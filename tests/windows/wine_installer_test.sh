@@ -11,6 +11,10 @@ set -euo pipefail
 installer="$1"
 reference="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ ! -f "$installer" ]; then
+    echo "FAILED no installer at $installer (scripts/package windows makes it)" >&2
+    exit 1
+fi
 source "$here/../xvfb_helpers.sh"
 
 work="$(mktemp -d)"
