@@ -17,7 +17,7 @@ function (tq9_add_juce_library name)
             ${ARG_MODULES}
         PUBLIC
             juce::juce_recommended_config_flags
-            juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+            $<IF:$<PLATFORM_ID:Windows>,tq9_image_libraries,juce::pkgconfig_JUCE_IMG_LINUX_DEPS>)
 
     target_compile_definitions (${name}
         PUBLIC

@@ -1,8 +1,9 @@
 #include "QuitSignalHandler.h"
 
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
+#if JUCE_LINUX || JUCE_BSD
+ #include <csignal>
+ #include <fcntl.h>
+ #include <unistd.h>
 
 namespace
 {
@@ -66,3 +67,14 @@ void QuitSignalHandler::drainAndNotify()
     if (onQuit != nullptr)
         onQuit();
 }
+
+#else
+
+QuitSignalHandler::QuitSignalHandler (std::function<void()> onQuitRequested)
+    : onQuit (std::move (onQuitRequested))
+{
+}
+
+QuitSignalHandler::~QuitSignalHandler() = default;
+
+#endif

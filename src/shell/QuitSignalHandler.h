@@ -9,6 +9,9 @@
 
     The handler only writes a byte to a pipe; the event loop reads the pipe and
     runs the callback. There is at most one live instance.
+
+    On Windows it does nothing: a request to quit arrives there as a window
+    message, which the framework already turns into the same shutdown.
 */
 class QuitSignalHandler
 {
