@@ -273,11 +273,21 @@ bool SafeXmlParser::isAcceptable (const juce::String& text)
 namespace
 {
     // A value tree has no text nodes and no nameless properties, and the
-    // framework asserts when asked to make them.
+    // framework asserts when asked to make them. An attribute named "base64:"
+    // and a name becomes binary data whose size the text states: a huge one
+    // throws from the allocation. Our documents hold no binary data.
     void removeWhatTreesCannotHold (juce::XmlElement& element)
     {
         element.deleteAllTextElements();
-        element.removeAttribute ("base64:");
+
+        juce::StringArray binary;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (element.getAttributeName (i).startsWith ("base64:"))
+                binary.add (element.getAttributeName (i));
+
+        for (auto& name : binary)
+            element.removeAttribute (name);
 
         for (auto* child : element.getChildIterator())
             removeWhatTreesCannotHold (*child);

@@ -154,6 +154,9 @@ TEST (HostilePreset, oddButWellFormedDocumentsLoadWhatTheyCan)
     const std::pair<const char*, juce::String> cases[] {
         { "text between children", "<Lyrasene>text<PARAM id=\"gain_lo\" value=\"2.5\"/>more</Lyrasene>" },
         { "binary attribute", "<Lyrasene><PARAM id=\"gain_lo\" value=\"2.5\" base64:=\"AAAA\" base64:x=\"!!\"/></Lyrasene>" },
+        // The size before the dot reads as -1: an allocation of every byte there is.
+        { "binary attribute of a huge size", "<Lyrasene><PARAM id=\"gain_lo\" value=\"2.5\" base64:x=\""
+                                             + juce::String::repeatedString ("7", 88) + "4.5\"/></Lyrasene>" },
         { "UTF-8 byte-order mark", juce::String::charToString (0xfeff) + withValue ("gain_lo", "2.5") },
         { "comments and CDATA", "<!-- a --><Lyrasene><![CDATA[<x>]]><PARAM id=\"gain_lo\" value=\"2.5\"/></Lyrasene>" },
     };
