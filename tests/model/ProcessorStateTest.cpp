@@ -198,10 +198,19 @@ TEST (ProcessorState, aStateWithoutDeviceNodeTurnsAutoConnectOff)
     EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 2.5f);
 }
 
-TEST (ProcessorState, textContentInAStateIsIgnored)
+TEST (ProcessorState, textAndBinaryDataInAStateAreIgnored)
 {
-    AudioPluginAudioProcessor processor;
-    const auto data = stateData ("<Lyrasene>some text<PARAM id=\"gain_lo_left\" value=\"2.5\">more</PARAM></Lyrasene>");
-    processor.setStateInformation (data.getData(), (int) data.getSize());
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 2.5f);
+    const juce::String documents[] {
+        "<Lyrasene>some text<PARAM id=\"gain_lo_left\" value=\"2.5\">more</PARAM></Lyrasene>",
+        // The size before the dot reads as -1: an allocation of every byte there is.
+        "<Lyrasene><PARAM id=\"gain_lo_left\" value=\"2.5\" base64:x=\"" + juce::String::repeatedString ("7", 88) + "4.5\"/></Lyrasene>",
+    };
+
+    for (const auto& document : documents)
+    {
+        AudioPluginAudioProcessor processor;
+        const auto data = stateData (document);
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 2.5f) << document;
+    }
 }
