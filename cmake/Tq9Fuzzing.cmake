@@ -22,18 +22,23 @@ if (TQ9_FUZZ)
     add_link_options (-fsanitize=address,undefined)
 endif()
 
-# tq9_add_fuzzer (name SOURCES ... LIBRARIES ... CORPUS dir)
+# tq9_add_fuzzer (name SOURCES ... LIBRARIES ... CORPUS dir [MAX_LEN bytes])
 # The sources define LLVMFuzzerTestOneInput and may define LLVMFuzzerInitialize.
+# MAX_LEN caps the inputs the fuzzer makes (libFuzzer's default is 4096).
 function (tq9_add_fuzzer name)
-    cmake_parse_arguments (ARG "" "CORPUS" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments (ARG "" "CORPUS;MAX_LEN" "SOURCES;LIBRARIES" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_link_libraries (${name} PRIVATE ${ARG_LIBRARIES} tq9_warnings)
     set_target_properties (${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 
     if (TQ9_FUZZ)
         target_link_options (${name} PRIVATE -fsanitize=fuzzer)
-        # scripts/fuzz reads this list: one "name corpus" per line.
-        file (APPEND "${CMAKE_BINARY_DIR}/fuzz/targets.txt" "${name} ${ARG_CORPUS}\n")
+        # scripts/fuzz reads this list: one "name max_len corpus" per line, 0
+        # for libFuzzer's own limit.
+        if (NOT ARG_MAX_LEN)
+            set (ARG_MAX_LEN 0)
+        endif()
+        file (APPEND "${CMAKE_BINARY_DIR}/fuzz/targets.txt" "${name} ${ARG_MAX_LEN} ${ARG_CORPUS}\n")
     else()
         target_sources (${name} PRIVATE "${TQ9_FUZZ_DIR}/FuzzReplayMain.cpp")
         if (TQ9_BUILD_TESTS)
