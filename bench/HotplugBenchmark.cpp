@@ -1,6 +1,6 @@
 // Plug-to-connected and unplug-to-noticed through the system's HID library and
 // the system's device announcements, with a unit behind an emulated hidraw
-// node; and how often the device box's tick enumerates while nothing happens.
+// node; and how often the device watcher's tick enumerates while nothing happens.
 // Run under the umockdev preload (tests/link/hidraw/run-preloaded).
 #include "DeviceWatcher.h"
 #include "HidrawTestbed.h"
@@ -50,8 +50,7 @@ int main (int argc, char** argv)
     auto testbed = std::make_unique<HidrawTestbed>();
     TestProcessor processor;
     auto link = std::make_unique<HidControlThread> (processor.parameters);
-    juce::ComboBox box;
-    DeviceWatcher watcher (box, link.get());
+    DeviceWatcher watcher (*link);
 
     if (! testbed->plug (serial, HidDevice::defaultVendorId))
     {
@@ -62,9 +61,7 @@ int main (int argc, char** argv)
     const auto name = "Vostrel_TQ9 " + juce::String (serial);
     const auto isReady = [&] { return link->isConnected() && link->getFirmwareVersion() != FirmwareVersion(); };
     link->refreshDeviceList();
-    watcher.setKnownNames (link->getDeviceNames());
-    DeviceWatcher::fillDeviceBox (box, name, watcher.getKnownNames());
-    MessagePump::flush();
+    watcher.chooseUnit (name);
     watcher.refresh();
 
     if (! MessagePump::until (isReady, 5000))
@@ -73,7 +70,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    // Idle with the unit open: the editor's tick, once a second.
+    // Idle with the unit open: the watcher's tick, once a second.
     auto looks = 0;
 
     for (int second = 0; second < idleSeconds; ++second)

@@ -99,25 +99,10 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
 
     parameters.addParameterListener (ParameterSet::modeId, this);
 
-    // The box shows the unit the link is open to or connecting to, for example
-    // the one a restored state connects. Its asynchronous change arrives after
+    // The box shows the chosen unit, present or not, for example the one a
+    // restored state chose. Its asynchronous change arrives after
     // construction: "None" disconnects, any other unit connects.
-    juce::String deviceName;
-
-    if (controlThread != nullptr)
-    {
-        deviceName = controlThread->getChosenDeviceName();
-        controlThread->refreshDeviceList();
-
-        auto knownNames = controlThread->getDeviceNames();
-
-        if (deviceName.isNotEmpty())
-            knownNames.addIfNotAlreadyThere (deviceName);
-
-        deviceWatcher.setKnownNames (knownNames);
-    }
-
-    DeviceWatcher::fillDeviceBox (deviceBox, deviceName, deviceWatcher.getKnownNames());
+    deviceBoxView.showUnits();
 
     if (auto* mode = parameters.getParameter (ParameterSet::modeId))
     {
@@ -279,22 +264,10 @@ void AudioPluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
             return;
 
         const auto name = deviceBox.getText();
+        processor.deviceWatcher.chooseUnit (name);
 
-        if (name != DeviceWatcher::noDeviceText)
-        {
-            // Already chosen (the box was filled or rebuilt showing it): connecting
-            // again would send every value to the unit once more.
-            if (name == controlThread->getChosenDeviceName())
-                return;
-
-            controlThread->queueConnect (name);
-            controlThread->sendAllParameters();
-        }
-        else
-        {
-            controlThread->queueDisconnect();
+        if (name == DeviceWatcher::noDeviceText)
             showInfo ("Disconnected");
-        }
     }
     else if (box == &scalingBox)
     {
@@ -349,14 +322,11 @@ void AudioPluginAudioProcessorEditor::timerCallback()
         // A unit that is there but cannot be opened says why.
         const auto problem = controlThread->getConnectionProblem();
         showInfo (problem.isNotEmpty() ? problem : "Disconnected");
-
-        // A unit is chosen but not open.
-        if (deviceBox.getSelectedId() != DeviceWatcher::noDeviceItemId)
-            deviceBox.setColour (juce::ComboBox::textColourId, deviceWatcher.getDarkerColour());
+        deviceBoxView.showConnection (false);
     }
     else
     {
-        deviceBox.setColour (juce::ComboBox::textColourId, deviceWatcher.getNormalColour());
+        deviceBoxView.showConnection (true);
         const auto version = controlThread->getFirmwareVersion();
 
         if (version.isCompatible())
@@ -371,8 +341,6 @@ void AudioPluginAudioProcessorEditor::timerCallback()
                                juce::dontSendNotification);
         }
     }
-
-    deviceWatcher.tick();
 }
 
 //==============================================================================

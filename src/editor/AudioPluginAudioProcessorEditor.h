@@ -4,7 +4,7 @@
 #include "ButtonLookAndFeel.h"
 #include "ChannelPanel.h"
 #include "ComboBoxLookAndFeel.h"
-#include "DeviceWatcher.h"
+#include "DeviceBoxView.h"
 #include "FactoryPanel.h"
 #include "LabeledSlider.h"
 #include "ModeSelector.h"
@@ -16,7 +16,8 @@
     The program's window content: the two channel panels side by side, the
     mode buttons between them, the device box on top and the status line,
     version, settings button and scaling box along the bottom. Once a second
-    it shows the link's state and lets the device watcher follow the units.
+    it shows the link's state; the device box shows the units the processor's
+    device watcher follows, and hands it the user's choice.
 */
 class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public juce::Button::Listener,
@@ -90,7 +91,7 @@ public:
     juce::Button& getSettingsButton()       { return settingsButton; }
     juce::Button& getRightTitle()           { return rightTitle; }
     LabeledSlider& getBrightnessSlider()    { return brightnessSlider; }
-    DeviceWatcher& getDeviceWatcher()       { return deviceWatcher; }
+    DeviceBoxView& getDeviceBoxView()       { return deviceBoxView; }
 
     /** Replaces the extra panel that follows the editor's layout and clicks. */
     void setFactoryPanel (std::unique_ptr<FactoryPanel> panel);
@@ -127,7 +128,7 @@ private:
 
     juce::ComboBox deviceBox { "device" };
     HidControlThread* controlThread = nullptr;
-    DeviceWatcher deviceWatcher { deviceBox, controlThread, juce::Colours::white, 0.6f };
+    DeviceBoxView deviceBoxView { deviceBox, processor.deviceWatcher, juce::Colours::white, 0.6f };
 
     juce::ComboBox scalingBox { "scaling" };
     juce::DrawableButton settingsButton { "settingsButton", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };

@@ -2,79 +2,48 @@
 
 #include <algorithm>
 
-DeviceWatcher::DeviceWatcher (juce::ComboBox& box, HidControlThread* thread, juce::Colour normal, float darkeningAmount)
-    : deviceBox (box),
-      normalColour (normal),
-      darkening (darkeningAmount),
-      controlThread (thread)
+DeviceWatcher::DeviceWatcher (HidControlThread& thread)
+    : controlThread (thread)
 {
-    jassert (controlThread != nullptr);
-}
-
-void DeviceWatcher::setKnownNames (const juce::StringArray& names)
-{
-    const juce::ScopedLock sl (refreshLock);
-    knownNames = names;
+    startTimer (tickIntervalMs);
 }
 
 void DeviceWatcher::refresh()
 {
-    const juce::ScopedLock sl (refreshLock);
+    controlThread.refreshDeviceList();
+    const auto names = controlThread.getDeviceNames();
+    const auto chosen = getChosenName();
 
-    if (controlThread == nullptr)
-        return;
-
-    controlThread->refreshDeviceList();
-    const auto names = controlThread->getDeviceNames();
-
-    // Nothing changed and every known unit is present. The chosen unit may still
-    // need connecting: the link gives up a handle that stopped working when the
-    // unit was pulled out and plugged back in between two ticks.
-    if (names == knownNames && currentNames == names)
-    {
-        if (! controlThread->isConnected())
-        {
-            const juce::MessageManagerLock messageManagerLock;
-            connectChosenUnit (names);
-        }
-
-        return;
-    }
-
+    auto changed = names != currentNames;
     currentNames = names;
 
-    auto addedName = false;
+    // A restored state may choose a unit that is not there (yet): it is listed all the same.
+    auto seen = names;
 
-    for (auto& name : names)
+    if (chosen.isNotEmpty())
+        seen.add (chosen);
+
+    for (auto& name : seen)
     {
         if (! knownNames.contains (name))
         {
             knownNames.add (name);
-            addedName = true;
+            changed = true;
         }
     }
 
-    const juce::MessageManagerLock messageManagerLock;
+    // The handle of a vanished unit is closed, but the unit stays chosen so
+    // that it connects again when it comes back.
+    if (chosen.isNotEmpty() && ! names.contains (chosen) && controlThread.isConnected())
+        controlThread.queueClose();
 
-    if (addedName)
-        rebuildBox();
+    // The chosen unit may also need connecting when nothing changed: the link
+    // gives up a handle that stopped working when the unit was pulled out and
+    // plugged back in between two looks.
+    connectChosenUnit (chosen, names);
 
-    const auto selected = deviceBox.getText();
-
-    if (selected == noDeviceText || names.contains (selected))
-    {
-        deviceBox.setColour (juce::ComboBox::textColourId, normalColour);
-    }
-    else
-    {
-        deviceBox.setColour (juce::ComboBox::textColourId, getDarkerColour());
-
-        if (controlThread->isConnected())
-            controlThread->queueDisconnect();
-    }
-
-    connectChosenUnit (names);
-    colourItems (names);
+    if (changed)
+        listeners.call ([] (Listener& l) { l.unitsChanged(); });
 }
 
 void DeviceWatcher::tick()
@@ -83,14 +52,14 @@ void DeviceWatcher::tick()
         refresh();
 }
 
+void DeviceWatcher::timerCallback()
+{
+    tick();
+}
+
 bool DeviceWatcher::needsLooking()
 {
-    const juce::ScopedLock sl (refreshLock);
-
-    if (controlThread == nullptr)
-        return false;
-
-    for (auto& unit : controlThread->getDeviceList())
+    for (auto& unit : controlThread.getDeviceList())
         if (! unit.path.startsWith ("/dev/"))
             unitsWithoutNodes = true;
 
@@ -98,63 +67,45 @@ bool DeviceWatcher::needsLooking()
         return true;
 
     // Nothing announces that a unit another program held has become free.
-    return ! controlThread->isConnected() && controlThread->getDeviceNames().contains (deviceBox.getText());
+    const auto chosen = getChosenName();
+    return chosen.isNotEmpty() && ! controlThread.isConnected() && controlThread.getDeviceNames().contains (chosen);
 }
 
-void DeviceWatcher::connectChosenUnit (const juce::StringArray& names)
+void DeviceWatcher::chooseUnit (const juce::String& name)
 {
-    const auto current = deviceBox.getText();
+    if (name.isEmpty() || name == noDeviceText)
+    {
+        controlThread.queueDisconnect();
+        return;
+    }
 
-    if (names.isEmpty() || ! names.contains (current) || controlThread->isConnected())
+    // Already chosen (the box was filled or rebuilt showing it): connecting
+    // again would send every value to the unit once more.
+    if (name == controlThread.getChosenDeviceName())
+        return;
+
+    controlThread.queueConnect (name);
+    controlThread.sendAllParameters();
+}
+
+juce::String DeviceWatcher::getChosenName() const
+{
+    return controlThread.getChosenDeviceName();
+}
+
+void DeviceWatcher::connectChosenUnit (const juce::String& chosen, const juce::StringArray& names)
+{
+    if (chosen.isEmpty() || ! names.contains (chosen) || controlThread.isConnected())
         return;
 
     // An announcement and the tick can both find the unit before it is open;
     // one connection and one send-all are enough.
-    const auto queued = controlThread->getQueuedCommands();
+    const auto queued = controlThread.getQueuedCommands();
 
     if (std::any_of (queued.begin(), queued.end(),
-                     [&current] (const ControlCommand& c) { return c.kind == CommandKind::connect && c.text == current; }))
+                     [&chosen] (const ControlCommand& c) { return c.kind == CommandKind::connect && c.text == chosen; }))
         return;
 
-    controlThread->queueConnect (current);
-    controlThread->sendAllParameters();
-}
-
-void DeviceWatcher::rebuildBox()
-{
-    const auto selectedId = deviceBox.getSelectedId();
-    deviceBox.clear (juce::dontSendNotification);
-    deviceBox.addItem (noDeviceText, noDeviceItemId);
-
-    for (int i = 0; i < knownNames.size(); ++i)
-        deviceBox.addItem (knownNames[i], noDeviceItemId + 1 + i);
-
-    deviceBox.setSelectedId (selectedId, juce::sendNotificationAsync);
-}
-
-void DeviceWatcher::colourItems (const juce::StringArray& names)
-{
-    auto* menu = deviceBox.getRootMenu();
-
-    if (menu == nullptr)
-        return;
-
-    for (juce::PopupMenu::MenuItemIterator items (*menu); items.next();)
-    {
-        auto& item = items.getItem();
-        item.colour = names.contains (item.text) ? normalColour : getDarkerColour();
-    }
-}
-
-void DeviceWatcher::fillDeviceBox (juce::ComboBox& deviceBox, const juce::String& currentName, const juce::StringArray& names)
-{
-    deviceBox.clear (juce::dontSendNotification);
-    deviceBox.addItem (noDeviceText, noDeviceItemId);
-
-    for (int i = 0; i < names.size(); ++i)
-        deviceBox.addItem (names[i], noDeviceItemId + 1 + i);
-
-    const auto index = names.indexOf (currentName);
-    deviceBox.setSelectedId (index >= 0 ? noDeviceItemId + 1 + index : noDeviceItemId, juce::sendNotificationAsync);
-    deviceBox.setTextWhenNothingSelected (noDeviceText);
+    controlThread.queueConnect (chosen);
+    controlThread.sendAllParameters();
 }

@@ -3,32 +3,43 @@
 #include "HidControlThread.h"
 #include "HotplugMonitor.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 //==============================================================================
 /**
-    Keeps the device box in step with the units that are present: adds newly
-    seen units, shows absent ones darker, disconnects when the selected unit
-    vanishes and reconnects when it comes back. Runs on the message thread;
-    it changes the link only by queueing commands.
+    Follows the units that are present for the processor, whether or not its
+    window is open: remembers every unit seen, closes the link when the chosen
+    unit vanishes and connects it again when it comes back. Runs on the message
+    thread; it changes the link only by queueing commands.
+
+    The chosen unit is the link's (HidControlThread::getChosenDeviceName): the
+    user's choice, or a restored state's. Closing a vanished unit keeps it
+    chosen; only choosing "None" forgets it.
 
     Where the system announces units coming and going, it looks as soon as
-    one does and otherwise leaves the units alone. The editor's one-second
-    tick makes it look where no announcement can come: everywhere when the
-    system announces nothing, for units that are not device nodes (the
-    virtual unit), and for a chosen unit that is present but not open, for
-    example because another program holds it.
+    one does and otherwise leaves the units alone. Its one-second tick makes it
+    look where no announcement can come: everywhere when the system announces
+    nothing, for units that are not device nodes (the virtual unit), and for a
+    chosen unit that is present but not open, for example because another
+    program holds it.
 */
-class DeviceWatcher
+class DeviceWatcher : private juce::Timer
 {
 public:
+    /** What stands for no unit, in the device box and in a saved state. */
     static constexpr const char* noDeviceText = "None";
-    static constexpr int noDeviceItemId = 1;
+    static constexpr int tickIntervalMs = 1000;
 
-    DeviceWatcher (juce::ComboBox& deviceBox, HidControlThread* controlThread,
-                   juce::Colour normalColour = juce::Colours::white, float darkening = 0.6f);
+    /** Told on the message thread whenever the units seen or present change. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void unitsChanged() = 0;
+    };
 
-    /** Enumerates the units and brings the box and the link up to date. */
+    /** Starts listening for announcements and ticking; create it on the message thread. */
+    explicit DeviceWatcher (HidControlThread& controlThread);
+
+    /** Enumerates the units and brings the link up to date. */
     void refresh();
 
     /** The one-second tick: refreshes when no announcement would tell of a change. */
@@ -37,35 +48,33 @@ public:
     /** Whether the tick has to enumerate; see the class description. */
     bool needsLooking();
 
-    /** Fills the box with "None" and the names, selecting currentName (or "None")
-        with an asynchronous change notification.
+    /** The user's choice: a unit's name connects it and sends it every value,
+        "None" disconnects and forgets the chosen unit.
     */
-    static void fillDeviceBox (juce::ComboBox& deviceBox, const juce::String& currentName, const juce::StringArray& names);
+    void chooseUnit (const juce::String& name);
 
-    /** Every device name seen so far, in the order first seen. */
-    void setKnownNames (const juce::StringArray& names);
+    /** The chosen unit, present or not; empty when none is. */
+    juce::String getChosenName() const;
+
+    /** Every unit seen so far (and the chosen one), in the order first seen. */
     const juce::StringArray& getKnownNames() const noexcept { return knownNames; }
+    /** The units present at the last refresh. */
     const juce::StringArray& getCurrentNames() const noexcept { return currentNames; }
 
-    juce::Colour getNormalColour() const noexcept { return normalColour; }
-    /** The colour of a unit that is not present. */
-    juce::Colour getDarkerColour() const noexcept { return normalColour.darker (darkening); }
+    void addListener (Listener* listener)       { listeners.add (listener); }
+    void removeListener (Listener* listener)    { listeners.remove (listener); }
 
 private:
-    void rebuildBox();
-    /** Connects the unit chosen in the box when it is present and the link is not open. */
-    void connectChosenUnit (const juce::StringArray& names);
-    void colourItems (const juce::StringArray& names);
+    void timerCallback() override;
+    /** Connects the chosen unit when it is present and the link is not open. */
+    void connectChosenUnit (const juce::String& chosen, const juce::StringArray& names);
 
-    juce::ComboBox& deviceBox;
-    const juce::Colour normalColour;
-    const float darkening;
-    HidControlThread* controlThread = nullptr;
+    HidControlThread& controlThread;
     juce::StringArray knownNames;
     juce::StringArray currentNames;
     /** Set once a unit without a device node has been seen: its changes are never announced. */
     bool unitsWithoutNodes = false;
-    juce::CriticalSection refreshLock;
+    juce::ListenerList<Listener> listeners;
     HotplugMonitor hotplug { [this] { refresh(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceWatcher)

@@ -161,6 +161,16 @@ void HidControlThread::queueDisconnect()
     queueCommand ({ CommandKind::disconnect, 0, 0.0f, 0, {} });
 }
 
+void HidControlThread::queueClose()
+{
+    {
+        const juce::ScopedLock sl (queueLock);
+        connectionProblem = {};
+    }
+
+    queueCommand ({ CommandKind::disconnect, 0, 0.0f, 0, {} });
+}
+
 std::vector<ControlCommand> HidControlThread::getQueuedCommands() const
 {
     const juce::ScopedLock sl (queueLock);

@@ -64,6 +64,11 @@ public:
     void queueConnect (const juce::String& deviceName);
     void queueDisconnect();
 
+    /** Queues closing the open unit but keeps it chosen, so that it is connected
+        again when it comes back; for a unit that has gone away.
+    */
+    void queueClose();
+
     /** The commands still waiting, the one in progress first. */
     std::vector<ControlCommand> getQueuedCommands() const;
 
@@ -80,8 +85,8 @@ public:
     /** "Vostrel_TQ9 " and the open unit's serial; empty while none is open. */
     juce::String getDeviceName() const;
 
-    /** The unit last asked for with queueConnect, open or not (yet); empty after
-        queueDisconnect. This is the unit the device box shows.
+    /** The unit last asked for with queueConnect, open or not (yet, or any
+        more); empty after queueDisconnect. This is the unit the device box shows.
     */
     juce::String getChosenDeviceName() const;
 

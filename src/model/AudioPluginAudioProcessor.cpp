@@ -101,13 +101,10 @@ void AudioPluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::String serial;
-    {
-        const juce::ScopedLock lock (controlThread.queueLock);
-        serial = controlThread.currentSerial;
-    }
-
-    const auto deviceName = serial.isEmpty() ? juce::String (noDeviceName) : controlThread.getDeviceName();
+    // The unit the user chose, whether it is open or not: one unplugged at
+    // the time of saving is still the one to connect at the next start.
+    const auto chosen = controlThread.getChosenDeviceName();
+    const auto deviceName = chosen.isEmpty() ? juce::String (noDeviceName) : chosen;
 
     auto state = parameters.copyState();
 
@@ -164,7 +161,8 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
     autoConnect = device.getProperty (autoConnectProperty).toString() == "on";
     const auto deviceName = device.getProperty (deviceNameProperty).toString();
 
-    if (deviceName.isNotEmpty() && autoConnect)
+    // The unit is chosen even when it is absent: the device watcher connects it when it appears.
+    if (autoConnect && deviceName.isNotEmpty() && deviceName != noDeviceName)
     {
         controlThread.refreshDeviceList();
         controlThread.queueConnect (deviceName);

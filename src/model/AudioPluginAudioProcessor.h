@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceNotifier.h"
+#include "DeviceWatcher.h"
 #include "HidControlThread.h"
 #include "ParameterSet.h"
 #include "StateReplacement.h"
@@ -61,11 +62,14 @@ public:
     static constexpr const char* deviceNodeType = "DEVICE";
     static constexpr const char* deviceNameProperty = "device_name";
     static constexpr const char* autoConnectProperty = "auto_connect";
-    static constexpr const char* noDeviceName = "None";
+    static constexpr const char* noDeviceName = DeviceWatcher::noDeviceText;
 
     juce::AudioProcessorValueTreeState parameters;
     HidControlThread controlThread;
     DeviceNotifier deviceNotifier;
+    /** Follows the units with or without the editor, so that a unit switched
+        off and on again is reopened while the window is closed. */
+    DeviceWatcher deviceWatcher { controlThread };
 
     /** Whether loading a saved state reconnects to the unit it names. */
     bool autoConnect = false;

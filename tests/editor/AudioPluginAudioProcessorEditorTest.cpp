@@ -96,6 +96,26 @@ namespace
         std::unique_ptr<AudioPluginAudioProcessorEditor> editor;
     };
 
+    juce::StringArray itemsOf (const juce::ComboBox& box)
+    {
+        juce::StringArray texts;
+
+        for (int i = 0; i < box.getNumItems(); ++i)
+            texts.add (box.getItemText (i));
+
+        return texts;
+    }
+
+    /** An item's colour in the box's menu; transparent black when no such item is there. */
+    juce::Colour itemColour (juce::ComboBox& box, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().colour;
+
+        return {};
+    }
+
     bool rightChannelLinked (AudioPluginAudioProcessorEditor& e)
     {
         auto& panel = e.getRightPanel();
@@ -240,13 +260,95 @@ TEST_F (EditorTest, deviceBoxConnectsAndDisconnects)
     e.timerCallback();
     EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::white);
 
-    box.setSelectedId (DeviceWatcher::noDeviceItemId, juce::sendNotificationSync);
+    box.setSelectedId (DeviceBoxView::noDeviceItemId, juce::sendNotificationSync);
     queued = link.getQueuedCommands();
     ASSERT_FALSE (queued.empty());
     EXPECT_EQ (queued.back().kind, CommandKind::disconnect);
     EXPECT_EQ (e.getInfoLabel().getText(), "Info: Disconnected");
     while (link.processNextCommand()) {}
     EXPECT_FALSE (link.isConnected());
+}
+
+TEST_F (EditorTest, fillDeviceBoxSelectsTheCurrentUnitOrNone)
+{
+    juce::ComboBox box;
+    const juce::StringArray names { "Vostrel_TQ9 A", "Vostrel_TQ9 B" };
+
+    DeviceBoxView::fillDeviceBox (box, "Vostrel_TQ9 B", names);
+    EXPECT_EQ (itemsOf (box), juce::StringArray ("None", "Vostrel_TQ9 A", "Vostrel_TQ9 B"));
+    EXPECT_EQ (box.getSelectedId(), 3);
+
+    DeviceBoxView::fillDeviceBox (box, "", names);
+    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_EQ (box.getTextWhenNothingSelected(), "None");
+}
+
+// The processor's watcher follows the units; the box shows what it finds.
+TEST_F (EditorTest, deviceBoxShowsTheUnitsTheProcessorFollows)
+{
+    connect();
+    auto& e = open();
+    auto& box = e.getDeviceBox();
+    auto& watcher = processor.deviceWatcher;
+    const auto darker = e.getDeviceBoxView().getDarkerColour();
+    ASSERT_EQ (darker, juce::Colour (0xff9f9f9f));
+    EXPECT_EQ (itemsOf (box), juce::StringArray ("None", unitName));
+    EXPECT_EQ (box.getText(), unitName);
+    EXPECT_TRUE (link.getQueuedCommands().empty()) << "the box showing the open unit changes nothing";
+
+    bus.unplug (serial);
+    watcher.refresh();
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), darker);
+    EXPECT_EQ (itemColour (box, unitName), darker);
+    EXPECT_EQ (itemColour (box, "None"), juce::Colours::white);
+    while (link.processNextCommand()) {}
+    MessagePump::flush();
+    EXPECT_FALSE (link.isConnected());
+    EXPECT_EQ (box.getText(), unitName) << "gone, still chosen";
+
+    bus.plug (serial);
+    watcher.refresh();
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::white);
+    EXPECT_EQ (itemColour (box, unitName), juce::Colours::white);
+    while (link.processNextCommand()) {}
+    EXPECT_TRUE (link.isConnected());
+
+    // A second unit is listed; the selection and the open unit stay, and nothing more is sent.
+    bus.addUnit ("TQ9E0002", HidDevice::defaultVendorId);
+    watcher.refresh();
+    MessagePump::flush();
+    EXPECT_EQ (itemsOf (box), juce::StringArray ("None", unitName, "Vostrel_TQ9 TQ9E0002"));
+    EXPECT_EQ (box.getSelectedId(), 2);
+    EXPECT_TRUE (link.getQueuedCommands().empty());
+    EXPECT_EQ (link.getDeviceName(), unitName);
+}
+
+// A session saved with "None" lists "None" once; one saved with a unit that is
+// away shows that unit, darker, until it appears.
+TEST_F (EditorTest, deviceBoxShowsTheRestoredChoice)
+{
+    struct Case { const char* deviceName; juce::StringArray items; const char* selected; };
+    const Case cases[] {
+        { "None", { "None", unitName }, "None" },
+        { "Vostrel_TQ9 AWAY0001", { "None", unitName, "Vostrel_TQ9 AWAY0001" }, "Vostrel_TQ9 AWAY0001" },
+    };
+
+    for (auto& c : cases)
+    {
+        const juce::String xml = "<Lyrasene><DEVICE device_name=\"" + juce::String (c.deviceName) + "\" auto_connect=\"on\"/></Lyrasene>";
+        juce::MemoryBlock data;
+        AudioPluginAudioProcessor::copyXmlToBinary (*juce::parseXML (xml), data);
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        takeQueue();
+
+        auto& box = open().getDeviceBox();
+        EXPECT_EQ (itemsOf (box), c.items) << c.deviceName;
+        EXPECT_EQ (box.getText(), c.selected);
+        EXPECT_EQ (itemColour (box, "Vostrel_TQ9 AWAY0001"), c.items.size() == 3 ? juce::Colour (0xff9f9f9f) : juce::Colour())
+            << c.deviceName;
+        takeQueue();
+        editor.reset();
+    }
 }
 
 TEST_F (EditorTest, scalingBoxScalesTheWindowButKeepsTheLogicalSize)

@@ -6,60 +6,31 @@ namespace
 {
     using namespace std::chrono_literals;
 
-    /** The editor's side of the device box: a name connects, "None" disconnects. */
-    class BoxHandler : private juce::ComboBox::Listener
+    /** Counts the watcher's announcements of changed units. */
+    struct ChangeCounter : DeviceWatcher::Listener
     {
-    public:
-        BoxHandler (juce::ComboBox& b, HidControlThread& t) : box (b), thread (t) { box.addListener (this); }
-        ~BoxHandler() override { box.removeListener (this); }
-
-        int announcements = 0;
-
-    private:
-        void comboBoxChanged (juce::ComboBox*) override
-        {
-            ++announcements;
-
-            if (box.getSelectedId() == DeviceWatcher::noDeviceItemId || box.getText() == DeviceWatcher::noDeviceText)
-            {
-                thread.queueDisconnect();
-            }
-            else
-            {
-                thread.queueConnect (box.getText());
-                thread.sendAllParameters();
-            }
-        }
-
-        juce::ComboBox& box;
-        HidControlThread& thread;
+        void unitsChanged() override { ++changes; }
+        int changes = 0;
     };
 
     class DeviceWatcherTest : public LinkTest
     {
     protected:
-        /** What the editor's constructor does, then the first announcement of the box. */
-        void createEditor (const juce::String& connectTo)
+        /** A watcher on a stepped link connected to connectTo (none when empty), after its first look. */
+        void startWatching (const juce::String& connectTo)
         {
             auto& thread = steppedLink();
 
             if (connectTo.isNotEmpty())
                 connect (connectTo);
 
-            thread.refreshDeviceList();
-            auto known = thread.getDeviceNames();
-
-            if (thread.getDeviceName().isNotEmpty())
-                known.addIfNotAlreadyThere (thread.getDeviceName());
-
-            watcher = std::make_unique<DeviceWatcher> (box, link.get());
-            watcher->setKnownNames (known);
-            DeviceWatcher::fillDeviceBox (box, thread.getDeviceName(), known);
-            handler = std::make_unique<BoxHandler> (box, thread);
+            watcher = std::make_unique<DeviceWatcher> (thread);
+            watcher->addListener (&counter);
+            watcher->refresh();
             settle();
         }
 
-        /** Delivers the box's announcements and carries out what they queued. */
+        /** Delivers what was posted and carries out what was queued. */
         void settle()
         {
             flushMessages();
@@ -76,82 +47,48 @@ namespace
             return kinds;
         }
 
-        juce::Colour textColour() const { return box.findColour (juce::ComboBox::textColourId); }
-
-        juce::StringArray items() const
-        {
-            juce::StringArray texts;
-
-            for (int i = 0; i < box.getNumItems(); ++i)
-                texts.add (box.getItemText (i));
-
-            return texts;
-        }
-
-        juce::Colour itemColour (const juce::String& text) const
-        {
-            for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
-                if (it.getItem().text == text)
-                    return it.getItem().colour;
-
-            return {};
-        }
+        bool present (const juce::String& unitSerial) const { return watcher->getCurrentNames().contains (nameOf (unitSerial)); }
 
         void TearDown() override
         {
-            handler.reset();
             watcher.reset();
             LinkTest::TearDown();
         }
 
-        juce::ComboBox box;
         std::unique_ptr<DeviceWatcher> watcher;
-        std::unique_ptr<BoxHandler> handler;
-        const juce::Colour darker { 0xff9f9f9f };
+        ChangeCounter counter;
 };
 }
 
-TEST_F (DeviceWatcherTest, fillDeviceBoxSelectsTheCurrentUnitOrNone)
+TEST_F (DeviceWatcherTest, unplugClosesButKeepsTheChoiceReplugReconnects)
 {
-    const juce::StringArray names { "Vostrel_TQ9 A", "Vostrel_TQ9 B" };
-
-    DeviceWatcher::fillDeviceBox (box, "Vostrel_TQ9 B", names);
-    EXPECT_EQ (items(), juce::StringArray ("None", "Vostrel_TQ9 A", "Vostrel_TQ9 B"));
-    EXPECT_EQ (box.getSelectedId(), 3);
-
-    DeviceWatcher::fillDeviceBox (box, "", names);
-    EXPECT_EQ (box.getSelectedId(), 1);
-    EXPECT_EQ (box.getTextWhenNothingSelected(), "None");
-}
-
-TEST_F (DeviceWatcherTest, unplugDarkensAndDisconnectsReplugReconnects)
-{
-    createEditor (serial);
+    startWatching (serial);
     ASSERT_TRUE (link->isConnected());
-    EXPECT_EQ (box.getText(), nameOf (serial));
-    EXPECT_EQ (watcher->getDarkerColour(), darker);
+    EXPECT_EQ (watcher->getKnownNames(), juce::StringArray (nameOf (serial)));
+    const auto changesBefore = counter.changes;
 
     watcher->refresh();
     EXPECT_TRUE (queuedKinds().empty()) << "nothing changed";
+    EXPECT_EQ (counter.changes, changesBefore);
 
     bus.unplug (serial);
     watcher->refresh();
-    EXPECT_EQ (textColour(), darker);
-    EXPECT_EQ (itemColour (nameOf (serial)), darker);
+    EXPECT_FALSE (present (serial));
+    EXPECT_EQ (counter.changes, changesBefore + 1);
     EXPECT_EQ (queuedKinds(), std::vector<CommandKind> { CommandKind::disconnect });
     settle();
     EXPECT_FALSE (link->isConnected());
+    EXPECT_EQ (link->getChosenDeviceName(), nameOf (serial)) << "closed, not forgotten";
 
-    // Still missing: the box stays as it is and nothing more is queued.
+    // Still missing: nothing more is queued and the unit stays known.
     watcher->refresh();
     EXPECT_TRUE (queuedKinds().empty());
-    EXPECT_EQ (items(), juce::StringArray ("None", nameOf (serial)));
+    EXPECT_EQ (watcher->getKnownNames(), juce::StringArray (nameOf (serial)));
 
     bus.clearRecord (serial);
     bus.plug (serial);
     watcher->refresh();
-    EXPECT_EQ (textColour(), juce::Colours::white);
-    EXPECT_EQ (itemColour (nameOf (serial)), juce::Colours::white);
+    EXPECT_TRUE (present (serial));
     ASSERT_FALSE (queuedKinds().empty());
     EXPECT_EQ (queuedKinds().front(), CommandKind::connect);
     settle();
@@ -166,7 +103,7 @@ TEST_F (DeviceWatcherTest, unplugDarkensAndDisconnectsReplugReconnects)
 // failed reads and the next tick connects the unit again.
 TEST_F (DeviceWatcherTest, aUnitRepluggedBetweenTwoTicksIsConnectedAgain)
 {
-    createEditor (serial);
+    startWatching (serial);
     ASSERT_TRUE (link->isConnected());
 
     bus.unplug (serial);
@@ -193,32 +130,28 @@ TEST_F (DeviceWatcherTest, aUnitRepluggedBetweenTwoTicksIsConnectedAgain)
     EXPECT_TRUE (queuedKinds().empty());
 }
 
-TEST_F (DeviceWatcherTest, aSecondUnitIsAddedAndTheSelectionAnnouncedAgain)
+TEST_F (DeviceWatcherTest, aSecondUnitIsAddedAndTheOpenUnitLeftAlone)
 {
-    createEditor (serial);
-    const auto announcementsBefore = handler->announcements;
+    startWatching (serial);
+    const auto changesBefore = counter.changes;
     bus.clearRecord (serial);
 
     bus.addUnit (otherSerial, HidDevice::defaultVendorId);
     watcher->refresh();
-    EXPECT_EQ (items(), juce::StringArray ("None", nameOf (serial), nameOf (otherSerial)));
-    EXPECT_EQ (box.getSelectedId(), 2);
+    EXPECT_EQ (watcher->getKnownNames(), juce::StringArray (nameOf (serial), nameOf (otherSerial)));
+    EXPECT_EQ (counter.changes, changesBefore + 1);
+    EXPECT_TRUE (queuedKinds().empty());
 
     settle();
-    EXPECT_EQ (handler->announcements, announcementsBefore + 1);
     EXPECT_EQ (link->getDeviceName(), nameOf (serial)) << "the open unit stays open";
-
-    // No new requests, but all parameters once more.
-    const auto record = bus.getRecord (serial);
-    ASSERT_EQ (record.size(), 18u);
-    EXPECT_EQ (record.front().bytes, (Bytes { 2, 35, 40 }));
+    EXPECT_TRUE (bus.getRecord (serial).empty());
     EXPECT_TRUE (bus.getRecord (otherSerial).empty());
 }
 
-TEST_F (DeviceWatcherTest, withNoneSelectedNoUnitIsEverConnected)
+TEST_F (DeviceWatcherTest, withNoneChosenNoUnitIsEverConnected)
 {
-    createEditor ({});
-    EXPECT_EQ (box.getText(), "None");
+    startWatching ({});
+    EXPECT_TRUE (watcher->getChosenName().isEmpty());
 
     watcher->refresh();
     settle();
@@ -226,22 +159,20 @@ TEST_F (DeviceWatcherTest, withNoneSelectedNoUnitIsEverConnected)
 
     bus.addUnit (otherSerial, HidDevice::defaultVendorId);
     watcher->refresh();
-    EXPECT_EQ (items(), juce::StringArray ("None", nameOf (serial), nameOf (otherSerial)));
+    EXPECT_EQ (watcher->getKnownNames(), juce::StringArray (nameOf (serial), nameOf (otherSerial)));
     EXPECT_EQ (queuedKinds().size(), 0u);
     settle();
-    EXPECT_EQ (box.getText(), "None");
     EXPECT_FALSE (link->isConnected());
-    EXPECT_EQ (textColour(), juce::Colours::white);
     EXPECT_TRUE (bus.getRecord (serial).empty());
 }
 
 TEST_F (DeviceWatcherTest, aFailedEnumerationCountsAsNoUnits)
 {
-    createEditor (serial);
+    startWatching (serial);
 
     bus.setEnumerationFails (true);
     watcher->refresh();
-    EXPECT_EQ (textColour(), darker);
+    EXPECT_FALSE (present (serial));
     EXPECT_EQ (queuedKinds(), std::vector<CommandKind> { CommandKind::disconnect });
     settle();
     EXPECT_FALSE (link->isConnected());
@@ -250,6 +181,53 @@ TEST_F (DeviceWatcherTest, aFailedEnumerationCountsAsNoUnits)
     watcher->refresh();
     settle();
     EXPECT_TRUE (link->isConnected());
+}
+
+// As a restored state does: the unit is chosen while it is away.
+TEST_F (DeviceWatcherTest, aChosenUnitThatIsAwayIsKnownAndConnectedWhenItAppears)
+{
+    startWatching ({});
+    link->queueConnect (nameOf (otherSerial));
+    settle();
+
+    watcher->refresh();
+    EXPECT_EQ (watcher->getKnownNames(), juce::StringArray (nameOf (serial), nameOf (otherSerial)));
+    EXPECT_TRUE (queuedKinds().empty());
+    EXPECT_FALSE (link->isConnected());
+
+    bus.addUnit (otherSerial, HidDevice::defaultVendorId);
+    watcher->refresh();
+    settle();
+    EXPECT_EQ (link->getDeviceName(), nameOf (otherSerial));
+    EXPECT_EQ (bus.getRecord (otherSerial).size(), 2u + 18u);
+}
+
+TEST_F (DeviceWatcherTest, choosingAUnitConnectsItOnceAndNoneForgetsIt)
+{
+    startWatching ({});
+    link->refreshDeviceList();
+
+    watcher->chooseUnit (nameOf (serial));
+    EXPECT_EQ (link->getChosenDeviceName(), nameOf (serial));
+    ASSERT_FALSE (queuedKinds().empty());
+    EXPECT_EQ (queuedKinds().front(), CommandKind::connect);
+    settle();
+    ASSERT_TRUE (link->isConnected());
+    EXPECT_EQ (bus.getRecord (serial).size(), 2u + 18u);
+
+    // The box announces the unit it shows again, as when it is rebuilt.
+    watcher->chooseUnit (nameOf (serial));
+    EXPECT_TRUE (queuedKinds().empty());
+
+    watcher->chooseUnit (DeviceWatcher::noDeviceText);
+    EXPECT_EQ (queuedKinds(), std::vector<CommandKind> { CommandKind::disconnect });
+    EXPECT_TRUE (link->getChosenDeviceName().isEmpty());
+    settle();
+    EXPECT_FALSE (link->isConnected());
+
+    // Forgotten: it is not connected again while it is there.
+    watcher->refresh();
+    EXPECT_TRUE (queuedKinds().empty());
 }
 
 //==============================================================================
@@ -290,7 +268,7 @@ TEST_F (DeviceWatcherTest, notifierQueuesItsMessagesOnlyWhileAUnitIsOpen)
 // Units that are not device nodes, as the virtual unit, come and go unannounced.
 TEST_F (DeviceWatcherTest, unitsThatAreNotDeviceNodesKeepTheTickLooking)
 {
-    createEditor (serial);
+    startWatching (serial);
     ASSERT_TRUE (link->isConnected());
     EXPECT_TRUE (watcher->needsLooking());
 
@@ -309,7 +287,7 @@ TEST_F (DeviceWatcherTest, unitsThatAreNotDeviceNodesKeepTheTickLooking)
 // An announcement and the tick may both find the returned unit before it is open.
 TEST_F (DeviceWatcherTest, twoLooksBeforeTheUnitIsOpenConnectItOnce)
 {
-    createEditor (serial);
+    startWatching (serial);
     bus.unplug (serial);
     watcher->refresh();
     settle();

@@ -1,4 +1,5 @@
 #include "AudioPluginAudioProcessor.h"
+#include "VirtualHidBus.h"
 
 #include "MessagePump.h"
 
@@ -41,6 +42,35 @@ namespace
             EXPECT_LE (value, range.end) << id;
             EXPECT_TRUE (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f) << id;
         }
+    }
+
+    juce::String stateChoosing (const juce::String& deviceName)
+    {
+        return "<Lyrasene><DEVICE device_name=\"" + deviceName + "\" auto_connect=\"on\"/></Lyrasene>";
+    }
+
+    juce::String savedDeviceName (AudioPluginAudioProcessor& p)
+    {
+        juce::MemoryBlock data;
+        p.getStateInformation (data);
+        const auto xml = AudioPluginAudioProcessor::readStateXml (data.getData(), (int) data.getSize());
+        const auto* device = xml != nullptr ? xml->getChildByName (AudioPluginAudioProcessor::deviceNodeType) : nullptr;
+        return device != nullptr ? device->getStringAttribute (AudioPluginAudioProcessor::deviceNameProperty) : "(no device node)";
+    }
+
+    void load (AudioPluginAudioProcessor& p, const juce::String& xmlText)
+    {
+        const auto data = stateData (xmlText);
+        p.setStateInformation (data.getData(), (int) data.getSize());
+
+        while (p.controlThread.processNextCommand()) {}
+    }
+
+    HidControlThread::Options steppedLink()
+    {
+        HidControlThread::Options options;
+        options.startThread = false;
+        return options;
     }
 
     juce::String stateWithValue (const juce::String& id, const juce::String& value)
@@ -213,4 +243,50 @@ TEST (ProcessorState, textAndBinaryDataInAStateAreIgnored)
         processor.setStateInformation (data.getData(), (int) data.getSize());
         EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 2.5f) << document;
     }
+}
+
+// Quitting or saving a session while the chosen unit is unplugged keeps it,
+// so that the next start with the unit present connects it again.
+TEST (ProcessorState, theChosenUnitIsSavedWhetherOrNotItIsThere)
+{
+    auto& bus = VirtualHidBus::instance();
+    bus.reset();
+    bus.addUnit ("TQ9S0001", HidDevice::defaultVendorId);
+    const juce::String unit = "Vostrel_TQ9 TQ9S0001";
+
+    {
+        AudioPluginAudioProcessor processor (steppedLink());
+        load (processor, stateChoosing (unit));
+        ASSERT_TRUE (processor.controlThread.isConnected());
+        EXPECT_EQ (savedDeviceName (processor), unit);
+
+        // The link gives the handle up once its reads fail.
+        bus.unplug ("TQ9S0001");
+
+        for (int i = 0; i < 10 && processor.controlThread.isConnected(); ++i)
+            processor.controlThread.pollDevice (0);
+
+        ASSERT_FALSE (processor.controlThread.isConnected());
+        EXPECT_EQ (savedDeviceName (processor), unit);
+    }
+
+    {
+        // Loaded while the unit is away, the state still chooses it.
+        AudioPluginAudioProcessor processor (steppedLink());
+        load (processor, stateChoosing (unit));
+        EXPECT_FALSE (processor.controlThread.isConnected());
+        EXPECT_EQ (processor.controlThread.getChosenDeviceName(), unit);
+        EXPECT_EQ (savedDeviceName (processor), unit);
+    }
+
+    {
+        // A stored "None" chooses nothing, and stays "None".
+        AudioPluginAudioProcessor processor (steppedLink());
+        load (processor, stateChoosing ("None"));
+        EXPECT_TRUE (processor.controlThread.getChosenDeviceName().isEmpty());
+        EXPECT_EQ (savedDeviceName (processor), "None");
+    }
+
+    MessagePump::flush();
+    bus.reset();
 }

@@ -1,5 +1,5 @@
-// The processor with its real control thread and notifier, a device watcher
-// ticking twenty times as often as the editor's, and a virtual unit that is
+// The processor with its real control thread, notifier and device watcher, the
+// watcher ticking twenty times as often as on its own, and a virtual unit that is
 // unplugged and plugged back at random moments while its front panel is
 // turned and the program sends changes of its own. Afterwards the link must
 // still be connected and working both ways, with the program and the unit
@@ -11,7 +11,6 @@
 // TQ9_REPLUG_CYCLES and TQ9_REPLUG_SEED change the number of cycles (default
 // 20) and the seed (default 1); scripts/replug-stress runs 1000 cycles.
 #include "AudioPluginAudioProcessor.h"
-#include "DeviceWatcher.h"
 #include "VirtualHidBus.h"
 
 #include "MessagePump.h"
@@ -52,19 +51,15 @@ namespace
             bus.reset();
             bus.addUnit (serial, HidDevice::defaultVendorId);
             processor = std::make_unique<AudioPluginAudioProcessor>();
-            watcher = std::make_unique<DeviceWatcher> (deviceBox, &link());
 
             // What choosing the unit in the device box does.
             link().refreshDeviceList();
-            DeviceWatcher::fillDeviceBox (deviceBox, deviceName, { deviceName });
-            link().queueConnect (deviceName);
-            link().sendAllParameters();
+            processor->deviceWatcher.chooseUnit (deviceName);
         }
 
         ~ReplugStress()
         {
             stopPanel();
-            watcher = nullptr;
             processor = nullptr;
             MessagePump::flush();
         }
@@ -146,7 +141,7 @@ namespace
             if (Clock::now() < nextTick)
                 return;
 
-            watcher->refresh();
+            processor->deviceWatcher.refresh();
             nextTick = Clock::now() + std::chrono::milliseconds (watcherTickMs);
         }
 
@@ -277,8 +272,6 @@ namespace
         std::mt19937 panelRandom;
         Clock::time_point nextTick = Clock::now();
         std::unique_ptr<AudioPluginAudioProcessor> processor;
-        juce::ComboBox deviceBox;
-        std::unique_ptr<DeviceWatcher> watcher;
         std::thread panel;
         std::atomic<bool> panelStopping { false };
     };

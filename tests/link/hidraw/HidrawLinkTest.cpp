@@ -239,11 +239,8 @@ TEST_F (HidrawLinkTest, unplugDisconnectsAndReplugSendsEverything)
 {
     connect();
 
-    juce::ComboBox box;
-    DeviceWatcher watcher (box, link.get());
-    watcher.setKnownNames (link->getDeviceNames());
-    DeviceWatcher::fillDeviceBox (box, link->getDeviceName(), watcher.getKnownNames());
-    MessagePump::flush();
+    DeviceWatcher watcher (*link);
+    watcher.refresh();
 
     testbed->unplug();
 
@@ -257,7 +254,8 @@ TEST_F (HidrawLinkTest, unplugDisconnectsAndReplugSendsEverything)
     ASSERT_TRUE (pumpUntil ([this] { return ! link->isConnected(); }));
     EXPECT_TRUE (link->getDeviceName().isEmpty());
     EXPECT_EQ (link->getFirmwareVersion(), FirmwareVersion());
-    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), watcher.getDarkerColour());
+    EXPECT_FALSE (watcher.getCurrentNames().contains (nameOf (serial)));
+    EXPECT_EQ (link->getChosenDeviceName(), nameOf (serial)) << "gone, but still chosen";
 
     setRealValue ("gain_input_left", 3.0f);
     setRealValue ("hi_left", fromDevice (ControlMap::getControlNumber ("hi_left"), 10));
@@ -300,11 +298,8 @@ TEST_F (HidrawLinkTest, aUnitThatAnotherInstanceHoldsIsLeftAlone)
     ASSERT_EQ (::flock (otherInstance, LOCK_EX | LOCK_NB), 0);
 
     link->refreshDeviceList();
-    juce::ComboBox box;
-    DeviceWatcher watcher (box, link.get());
-    watcher.setKnownNames (link->getDeviceNames());
-    DeviceWatcher::fillDeviceBox (box, nameOf (serial), watcher.getKnownNames());
-    MessagePump::flush();
+    DeviceWatcher watcher (*link);
+    watcher.chooseUnit (nameOf (serial));
     watcher.refresh();
     ASSERT_TRUE (waitUntilIdle());
 
@@ -326,16 +321,13 @@ TEST_F (HidrawLinkTest, announcedUnitsAreFollowedWithoutLooking)
 {
     connect();
 
-    juce::ComboBox box;
-    DeviceWatcher watcher (box, link.get());
-    watcher.setKnownNames (link->getDeviceNames());
-    DeviceWatcher::fillDeviceBox (box, link->getDeviceName(), watcher.getKnownNames());
-    MessagePump::flush();
+    DeviceWatcher watcher (*link);
+    watcher.refresh();
 
     // Connected and announced: the tick leaves the units alone.
     EXPECT_FALSE (watcher.needsLooking());
 
-    const auto isDark = [&] { return box.findColour (juce::ComboBox::textColourId) == watcher.getDarkerColour(); };
+    const auto isDark = [&] { return ! watcher.getCurrentNames().contains (nameOf (serial)); };
     const auto started = juce::Time::getMillisecondCounterHiRes();
     testbed->unplug();
     ASSERT_TRUE (pumpUntil (isDark));
