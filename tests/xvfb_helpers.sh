@@ -1,6 +1,7 @@
 # Helpers for end-to-end tests of the real program under Xvfb.
 # Source it; it defines start_xvfb, stop_xvfb, start_program, stop_program,
-# wait_for_window, window_geometry, wait_for_exit, expect_equal, expect_near,
+# wait_for_window, window_geometry, wait_for_exit, wait_for_exit_code,
+# expect_equal, expect_near,
 # and the helpers that run the program as an ordinary user: user_scratch,
 # user_copy, exec_as_user.
 
@@ -131,4 +132,21 @@ exec_as_user() {
     else
         exec "$@"
     fi
+}
+
+# wait_for_exit_code SECONDS: as wait_for_exit, and sets exit_code to the
+# program's exit status (128 + the signal's number when a signal ended it).
+wait_for_exit_code() {
+    local seconds="$1"
+    for _ in $(seq 1 $(( seconds * 10 ))); do
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            exit_code=0
+            wait "$program_pid" 2>/dev/null || exit_code=$?
+            program_pid=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "the program did not quit within $seconds s" >&2
+    exit 1
 }

@@ -8,9 +8,9 @@ namespace juce
 //==============================================================================
 /**
     Creates and owns the program's processor and carries its state from one
-    session to the next: stored in the settings on quitting, given back to
-    the processor as soon as it is created, before any editor shows it. It
-    opens no audio or MIDI device.
+    session to the next: stored in the settings whenever the session saver
+    asks, given back to the processor as soon as it is created, before any
+    editor shows it. It opens no audio or MIDI device.
 */
 class LyrasenePluginHolder
 {

@@ -20,7 +20,8 @@ juce::PropertiesFile::Options LyraseneStandaloneApp::createSettingsOptions (cons
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
     options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
+    // Never by itself: the session saver decides when the file is written.
+    options.millisecondsBeforeSaving = -1;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
 }
@@ -34,13 +35,35 @@ void LyraseneStandaloneApp::initialise (const juce::String&)
     quitSignalHandler = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
 
     mainWindow.reset (createWindow());
+    sessionSaver = std::make_unique<SessionSaver> (*mainWindow->getPluginHolder(), *mainWindow,
+                                                   *appProperties.getUserSettings());
+
+   #if JUCE_LINUX || JUCE_BSD
+    // After the window: the framework installs its own handler as it opens the display.
+    displayConnection = std::make_unique<DisplayConnection> ([this]
+    {
+        // Whatever thread noticed the loss, the file on disk is at most a
+        // second old; only the message thread may bring it up to date.
+        if (sessionSaver != nullptr && juce::MessageManager::getInstance()->isThisTheMessageThread())
+            sessionSaver->saveNow();
+    });
+   #endif
+
     mainWindow->setVisible (true);
 }
 
 void LyraseneStandaloneApp::shutdown()
 {
+    if (sessionSaver != nullptr)
+        sessionSaver->saveNow();
+
+    sessionSaver = nullptr;
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+   #if JUCE_LINUX || JUCE_BSD
+    displayConnection = nullptr;
+   #endif
+
     quitSignalHandler = nullptr;
 }
 
@@ -48,9 +71,6 @@ void LyraseneStandaloneApp::anotherInstanceStarted (const juce::String&) {}
 
 void LyraseneStandaloneApp::systemRequestedQuit()
 {
-    if (mainWindow != nullptr)
-        mainWindow->getPluginHolder()->savePluginState();
-
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
     {
         juce::Timer::callAfterDelay (100, []

@@ -3,12 +3,18 @@
 #include "LyraseneStandaloneWindow.h"
 #include "ProductInfo.h"
 #include "QuitSignalHandler.h"
+#include "SessionSaver.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include "DisplayConnection.h"
+#endif
 
 //==============================================================================
 /**
-    The application: opens the settings file, creates the main window and
-    saves everything on the way out, whether the close button, the desktop or
-    a signal asked it to quit.
+    The application: opens the settings file, creates the main window, keeps
+    the session saved while it runs, and saves it on the way out, whether the
+    close button, the desktop or a signal asked it to quit, or the display
+    went away.
 */
 class LyraseneStandaloneApp : public juce::JUCEApplication
 {
@@ -26,13 +32,18 @@ public:
     virtual juce::LyraseneStandaloneWindow* createWindow();
 
     /** The settings options: "<name>.settings" in a folder of that name in the
-        user's application-data folder, saved 3 s after a change. */
+        user's application-data folder, written only when asked to. */
     static juce::PropertiesFile::Options createSettingsOptions (const juce::String& applicationName);
 
     juce::ApplicationProperties appProperties;
 
 private:
     std::unique_ptr<juce::LyraseneStandaloneWindow> mainWindow;
+    std::unique_ptr<SessionSaver> sessionSaver;
     const juce::String applicationName { ProductInfo::name };
     std::unique_ptr<QuitSignalHandler> quitSignalHandler;
+
+   #if JUCE_LINUX || JUCE_BSD
+    std::unique_ptr<DisplayConnection> displayConnection;
+   #endif
 };

@@ -169,12 +169,6 @@ LyraseneStandaloneWindow::LyraseneStandaloneWindow (const String& title, Colour 
 
 LyraseneStandaloneWindow::~LyraseneStandaloneWindow()
 {
-    if (auto* settings = pluginHolder->settings.get())
-    {
-        settings->setValue (windowXKey, getX());
-        settings->setValue (windowYKey, getY());
-    }
-
     decoratorConstrainer.contentComponent = nullptr;
     clearContentComponent();
     setConstrainer (nullptr);
@@ -188,7 +182,6 @@ void LyraseneStandaloneWindow::resized()
 
 void LyraseneStandaloneWindow::closeButtonPressed()
 {
-    pluginHolder->savePluginState();
     JUCEApplicationBase::quit();
 }
 

@@ -11,7 +11,7 @@ namespace juce
 /**
     The main window: the framework's own title bar with minimise and close on
     the right, and the processor's editor as its only content. It opens where
-    it was last closed, pulled onto a display, or centred on the first start.
+    it last was, pulled onto a display, or centred on the first start.
 */
 class LyraseneStandaloneWindow : public DocumentWindow
 {

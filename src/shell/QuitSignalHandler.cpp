@@ -7,7 +7,7 @@
 
 namespace
 {
-    constexpr int handledSignals[] { SIGTERM, SIGINT };
+    constexpr int handledSignals[] { SIGTERM, SIGINT, SIGHUP };
 
     // Written by the signal handler, so it must be a plain lock-free value.
     volatile std::sig_atomic_t writeEnd = -1;

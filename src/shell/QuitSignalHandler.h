@@ -4,8 +4,9 @@
 
 //==============================================================================
 /**
-    Turns SIGTERM and SIGINT into a call on the message thread, so that a
-    program ended by a signal still shuts down in order and saves its settings.
+    Turns SIGTERM, SIGINT and SIGHUP (the terminal it was started from closed)
+    into a call on the message thread, so that a program ended by a signal
+    still shuts down in order and saves its settings.
 
     The handler only writes a byte to a pipe; the event loop reads the pipe and
     runs the callback. There is at most one live instance.

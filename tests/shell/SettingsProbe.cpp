@@ -1,6 +1,7 @@
 // Prints what a settings file holds, for the end-to-end tests:
 //   windowX=<x> windowY=<y> root=<tag> params=<n> device=<n> [<id>=<value> ...]
-// with the saved value of each parameter id given after the file; or, with
+// with the saved value of each parameter id given after the file, or of an
+// attribute of the unit's entry (device_name, spaces as underscores); or, with
 // --presets <folder>, the preset names in the order the program lists them.
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -58,8 +59,12 @@ int main (int argc, char** argv)
                     devices = state->getChildByName ("DEVICE") != nullptr ? 1 : 0;
 
                     for (int i = 2; i < argc; ++i)
+                    {
                         if (auto* param = state->getChildByAttribute ("id", argv[i]))
                             values << " " << argv[i] << "=" << param->getStringAttribute ("value");
+                        else if (auto* device = state->getChildByName ("DEVICE"); device != nullptr && device->hasAttribute (argv[i]))
+                            values << " " << argv[i] << "=" << device->getStringAttribute (argv[i]).replaceCharacter (' ', '_');
+                    }
                 }
             }
         }

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# End to end: the session outlives every way the program can end without
+# quitting in order. The real program under Xvfb with a virtual unit, run as
+# an ordinary user with a scratch home. Each round checks that the start shows
+# what the round before left (window position, the unit chosen and connected
+# by itself, every value sent to it), changes all of that, and ends the
+# program another way: its X connection killed, SIGHUP, kill -9 two seconds
+# after the change, the X server killed. Last comes an orderly SIGTERM.
+#   session_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
+set -euo pipefail
+
+program="$1"
+preload="$2"
+unit_tool="$3"
+probe="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../xvfb_helpers.sh"
+
+work="$(mktemp -d)"
+trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
+export HOME="$work/home"
+export XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME" "$XDG_DATA_HOME"
+settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
+program="$(user_copy "$work" "$program")"
+preload="$(user_copy "$work" "$preload")"
+user_scratch "$work"
+export TQ9_VIRTUAL_UNITS=VU000001
+export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
+unit_name="Vostrel_TQ9_VU000001"
+unit() { "$unit_tool" "$@"; }
+fail() { echo "FAILED $*" >&2; exit 1; }
+
+# Polls a condition for up to $1 seconds.
+eventually() {
+    local seconds="$1"; shift
+    for _ in $(seq 1 $(( seconds * 5 ))); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# The virtual unit lives in the program, so each start has a fresh one at its
+# defaults: whatever it holds after connecting came from the saved session.
+unit_values() { unit state 2>/dev/null | sed -n 2p; }
+unit_mode() { unit state 2>/dev/null | head -n 1 | awk '{ for (i = 1; i < NF; ++i) if ($i == "mode") print $(i + 1) }'; }
+
+round=0
+start() {
+    round=$(( round + 1 ))
+    log="$work/run$round.log"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TMPDIR="$work" \
+        exec_as_user env LD_PRELOAD="$preload" "$program" >"$log" 2>&1 &
+    program_pid=$!
+    window="$(wait_for_window "Vostrel TQ9 Control")"
+    read -r x y w h < <(window_geometry "$window")
+    # The editor fills the window below its title bar.
+    border=$(( (w - 1110) / 2 ))
+    ox=$(( x + border ))
+    oy=$(( y + h - 660 - border ))
+}
+
+click_at() {
+    xdotool mousemove $(( ox + $1 )) $(( oy + $2 )) click 1
+    sleep 0.4
+}
+
+saved() { "$probe" "$settings" gain_lo_left device_name auto_connect; }
+
+# What this round changes: a knob on the unit's panel and the window's place.
+# Sets the expectations the next start and the file are checked against.
+change_session() {
+    local device_value="$1" left="$2" top="$3"
+    unit turn gain_lo_left "$device_value" >/dev/null
+    xdotool windowmove "$window" "$left" "$top"
+    # Time for the turn to reach the screen from the unit.
+    sleep 0.5
+    expected_values="$(unit_values)"
+    expected_mode="$(unit_mode)"
+    read -r expected_x expected_y _ _ < <(window_geometry "$window")
+    # Device values 0 to 40 are -10 to +10 dB in steps of 0.5.
+    expected_gain="$(awk -v v="$device_value" 'BEGIN { print (v - 20) / 2 }')"
+}
+
+# The file after the program ended: this round's position, value and unit.
+check_file() {
+    local how="$1" state
+    state="$(saved)"
+    echo "after $how: $state"
+    grep -q "^windowX=$expected_x windowY=$expected_y root=Lyrasene params=35 device=1 " <<<"$state" \
+        || fail "after $how: window position not saved as $expected_x,$expected_y"
+    awk -v v="$(tr ' ' '\n' <<<"$state" | awk -F= '$1 == "gain_lo_left" { print $2 }')" -v e="$expected_gain" \
+        'BEGIN { exit !(v != "" && v == e) }' || fail "after $how: gain_lo_left not saved as $expected_gain"
+    grep -q " device_name=$unit_name auto_connect=on$" <<<"$state" || fail "after $how: the chosen unit not saved"
+}
+
+# The log of a program that ended on its own: no assertion, leak or crash.
+check_log() {
+    local how="$1"
+    if grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error\|Segmentation" "$log"; then
+        fail "after $how: $(head -c 2000 "$log")"
+    fi
+}
+
+# A start shows the last session: in place, connected to the unit by itself,
+# and the unit given the saved values and mode.
+check_restored() {
+    local how="$1"
+    expect_equal "position after $how" "$x,$y" "$expected_x,$expected_y"
+    values_restored() { [ "$(unit_values)" = "$expected_values" ] && [ "$(unit_mode)" = "$expected_mode" ]; }
+    eventually 8 values_restored || fail "after $how: the unit got '$(unit_values)' mode $(unit_mode), expected '$expected_values' mode $expected_mode"
+    echo "after $how: restored at $x,$y and reconnected with the saved values"
+}
+
+start_xvfb 1600x1100
+
+# 1. A first start: choose the unit, turn Auto Connect on (settings menu:
+# About, Auto Connect), and see both on disk without quitting.
+start
+click_at 560 17
+xdotool key Down Return
+click_at 1033 643
+xdotool key Down Down Return
+chosen_on_disk() { [ -f "$settings" ] && saved | grep -q " device_name=$unit_name auto_connect=on$"; }
+eventually 5 chosen_on_disk || fail "the chosen unit and Auto Connect are not on disk while the program runs"
+
+# Its X connection killed half a second after the last change: it saves and ends.
+change_session 30 123 145
+xkill -id "$window" >/dev/null
+wait_for_exit_code 20
+expect_equal "exit code after the X connection was killed" "$exit_code" 1
+check_log "the X connection was killed"
+check_file "the X connection was killed"
+
+# 2. SIGHUP, as when the terminal it was started from closes.
+start
+check_restored "the X connection was killed"
+change_session 12 200 180
+kill -HUP "$program_pid"
+wait_for_exit_code 20
+expect_equal "exit code after SIGHUP" "$exit_code" 0
+check_log "SIGHUP"
+check_file "SIGHUP"
+
+# 3. kill -9 two seconds after a change: what was on disk by then.
+start
+check_restored "SIGHUP"
+change_session 36 250 210
+sleep 2
+kill -KILL "$program_pid"
+wait_for_exit_code 20
+check_file "kill -9"
+
+# 4. The X server itself gone.
+start
+check_restored "kill -9"
+change_session 4 300 240
+stop_xvfb
+wait_for_exit_code 20
+expect_equal "exit code after the X server ended" "$exit_code" 1
+check_log "the X server ended"
+check_file "the X server ended"
+
+# 5. On a new X server it comes back as it was, and quits in order.
+start_xvfb 1600x1100
+start
+check_restored "the X server ended"
+kill -TERM "$program_pid"
+wait_for_exit_code 20
+expect_equal "exit code after SIGTERM" "$exit_code" 0
+check_log "SIGTERM"
+check_file "SIGTERM"
+
+echo "session end to end: passed"
