@@ -219,15 +219,21 @@ void ChannelPanel::sendChannel()
 
     const auto delay = HidControlThread::bulkSendDelayMs;
 
-    for (int i = 0; i < KnobGroup::numKnobs; ++i)
+    // The parameters, not the controls: a host's thread may have changed one
+    // since the load, and the controls show that only later.
+    const auto send = [this, delay] (const juce::String& name)
     {
-        auto& knob = knobs.getKnob (i);
-        controlThread->sendParameter (ParameterSet::channelId (knob.getName(), channelName), (float) knob.getValue(), delay);
-    }
+        const auto id = ParameterSet::channelId (name, channelName);
+
+        if (auto* value = parameters != nullptr ? parameters->getRawParameterValue (id) : nullptr)
+            controlThread->sendParameter (id, value->load(), delay);
+    };
+
+    for (int i = 0; i < KnobGroup::numKnobs; ++i)
+        send (knobs.getKnob (i).getName());
 
     for (auto* button : toggles)
-        controlThread->sendParameter (ParameterSet::channelId (button->getName(), channelName),
-                                      button->getToggleState() ? 1.0f : 0.0f, delay);
+        send (button->getName());
 }
 
 //==============================================================================
@@ -301,14 +307,16 @@ void ChannelPanel::refreshPresetBox (juce::ComboBox& box)
 
 void ChannelPanel::holdSending()
 {
+    // Only this thread's changes are held: automation and state loads on the
+    // host's threads meanwhile still reach the unit.
     if (controlThread != nullptr)
-        controlThread->sendingEnabled = false;
+        controlThread->holdSendingOnThisThread();
 }
 
 void ChannelPanel::resumeSendingAndSendChannel()
 {
     if (controlThread != nullptr)
-        controlThread->sendingEnabled = true;
+        controlThread->resumeSending();
 
     sendChannel();
 }

@@ -30,4 +30,8 @@ struct ControlCommand
     int delayMs = 0;
     /** The device name of a connect command. */
     juce::String text;
+    /** Set by the queue: the number of commands queued up to and including this one. */
+    juce::uint64 sequence = 0;
+    /** The echo of a change the unit reported, which the program merely follows. */
+    bool fromUnit = false;
 };

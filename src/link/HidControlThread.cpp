@@ -39,6 +39,27 @@ namespace
         }
     }
 
+    // Set while a change the unit reported is applied on the message thread:
+    // what it queues is the echo of that change, not a change of the program's.
+    thread_local const HidControlThread* unitChangeBeingApplied = nullptr;
+
+    // One slot per channel control, then one for the mode; -1 for other controls.
+    int slotOf (int control)
+    {
+        if (juce::isPositiveAndBelow (control, ControlMap::numChannelControls))
+            return control;
+
+        if (control >= ControlMap::dualMonoButton && control <= ControlMap::midSideButton)
+            return ControlMap::numChannelControls;
+
+        return -1;
+    }
+
+    bool isRightChannelControl (int control)
+    {
+        return control >= ControlMap::numChannelControls / 2 && control < ControlMap::numChannelControls;
+    }
+
     // The tree's own atomic copy of the real value: exact (a table frequency
     // stays a whole number) and safe to read from any thread.
     float realValueOf (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
@@ -68,7 +89,7 @@ HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& paramete
 
 HidControlThread::~HidControlThread()
 {
-    alive.reset();
+    postedCalls.end();
     // The thread may be reading from or writing to the unit: stop it before closing.
     ThreadStopping::stopWithoutKilling (*this);
     closeDevice();
@@ -93,8 +114,10 @@ void HidControlThread::run()
 //==============================================================================
 void HidControlThread::sendParameter (const juce::String& id, float value, int delayMs)
 {
-    if (! sendingEnabled || std::isnan (value))
+    if (! sendingEnabled || sendingHeldBy.load() == juce::Thread::getCurrentThreadId() || std::isnan (value))
         return;
+
+    const auto fromUnit = unitChangeBeingApplied == this;
 
     if (id == ParameterSet::modeId)
     {
@@ -104,7 +127,7 @@ void HidControlThread::sendParameter (const juce::String& id, float value, int d
             return;
 
         queueCommand ({ CommandKind::setControl, ControlMap::dualMonoButton + (int) value,
-                        (float) ControlMap::buttonPress, delayMs, {} });
+                        (float) ControlMap::buttonPress, delayMs, {}, 0, fromUnit });
         return;
     }
 
@@ -114,7 +137,18 @@ void HidControlThread::sendParameter (const juce::String& id, float value, int d
         return;
 
     queueCommand ({ CommandKind::setControl, ControlMap::getControlNumber (id),
-                    (float) ControlMap::toDeviceValue (id, value, parameters), delayMs, {} });
+                    (float) ControlMap::toDeviceValue (id, value, parameters), delayMs, {}, 0, fromUnit });
+}
+
+void HidControlThread::holdSendingOnThisThread()
+{
+    sendingHeldBy = juce::Thread::getCurrentThreadId();
+}
+
+void HidControlThread::resumeSending()
+{
+    auto self = juce::Thread::getCurrentThreadId();
+    sendingHeldBy.compare_exchange_strong (self, nullptr);
 }
 
 void HidControlThread::sendAllParameters()
@@ -135,6 +169,13 @@ void HidControlThread::queueCommand (const ControlCommand& command)
     {
         const juce::ScopedLock sl (queueLock);
         commandQueue.push_back (command);
+        auto& queued = commandQueue.back();
+        queued.sequence = ++commandsQueued;
+
+        const auto slot = slotOf (queued.control);
+
+        if (queued.kind == CommandKind::setControl && ! queued.fromUnit && slot >= 0)
+            lastChangeQueued[(size_t) slot] = queued.sequence;
     }
 
     notify();
@@ -262,13 +303,18 @@ bool HidControlThread::processNextCommand()
 
         case CommandKind::setControl:
         case CommandKind::setBrightness:
-            if (device.isOpen())
-                sendWithEchoSuppression (command);
-            break;
-
         case CommandKind::sendCurrentValue:
-            if (device.isOpen())
+            // What the unit reported before this write decides what is written.
+            takeArrivedReports();
+
+            if (! device.isOpen())
+                break;
+
+            if (command.kind == CommandKind::sendCurrentValue)
                 sendCurrentValue (command);
+            else
+                sendWithEchoSuppression (command);
+
             break;
     }
 
@@ -293,10 +339,6 @@ void HidControlThread::sendCurrentValue (const ControlCommand& command)
     }
     else
     {
-        // In Stereo the unit's right channel follows its left.
-        if (mode == (int) ParameterSet::Mode::stereo && command.control >= ControlMap::numChannelControls / 2)
-            return;
-
         resolved.value = (float) currentDeviceValue (command.control);
     }
 
@@ -315,10 +357,20 @@ void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
     if (echoFilter.consumeEcho (command.control, value))
         return;
 
+    // The newest change wins: the unit's own, made after this was queued, stays.
+    if (reportedSince (command.control, command))
+        return;
+
+    // In Stereo the unit's right channel follows its left; a right-channel
+    // value queued before the mode changed is not written.
+    if (isRightChannelControl (command.control) && currentMode() == (int) ParameterSet::Mode::stereo)
+        return;
+
     echoFilter.valueWritten (command.control);
     device.writeReport ((juce::uint8) command.control, (juce::uint8) value);
 
-    pauseAfterWrite (command.delayMs);
+    if (options.pauseAfterBulkWrites)
+        pauseAfterWrite (command.delayMs);
 }
 
 //==============================================================================
@@ -404,22 +456,27 @@ void HidControlThread::requestState()
     }
 }
 
-HidDevice::ReadResult HidControlThread::nextReport (HidDevice::Report& buffer, int timeoutMs)
+HidReportReader::Entry HidControlThread::nextReport (int timeoutMs)
 {
+    HidReportReader::Entry entry;
+
     if (! reader.isReading())
-        return device.readReport (buffer, timeoutMs);
+    {
+        entry.result = device.readReport (entry.report, timeoutMs);
+        entry.stamp = commandsQueued.load();
+
+        // A read that returns nothing has still reached the unit.
+        consecutiveFailedReads = entry.result.outcome == HidDevice::ReadOutcome::failed ? consecutiveFailedReads + 1 : 0;
+        entry.failuresInARow = consecutiveFailedReads;
+        return entry;
+    }
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
 
     for (auto waited = false;; waited = true)
     {
-        HidReportReader::Entry entry;
-
         if (reader.take (entry))
-        {
-            buffer = entry.report;
-            return entry.result;
-        }
+            return entry;
 
         const auto now = juce::Time::getMillisecondCounter();
 
@@ -433,6 +490,39 @@ HidDevice::ReadResult HidControlThread::nextReport (HidDevice::Report& buffer, i
     }
 }
 
+void HidControlThread::takeArrivedReports()
+{
+    while (device.isOpen())
+    {
+        const auto entry = nextReport (0);
+
+        if (entry.result.outcome == HidDevice::ReadOutcome::nothing || ! handleReport (entry))
+            return;
+    }
+}
+
+bool HidControlThread::handleReport (const HidReportReader::Entry& entry)
+{
+    switch (entry.result.outcome)
+    {
+        case HidDevice::ReadOutcome::failed:
+            if (entry.failuresInARow >= failedReadsBeforeClosing)
+                closeDevice();
+
+            return false;
+
+        case HidDevice::ReadOutcome::controlChange:
+            handleControlChange (entry.report[0], entry.report[1], entry.stamp);
+            return true;
+
+        case HidDevice::ReadOutcome::answer:
+        case HidDevice::ReadOutcome::nothing:
+            return true;
+    }
+
+    return true;
+}
+
 bool HidControlThread::awaitAnswer (HidDevice::Report& buffer, int minimumCount)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) options.answerTimeoutMs;
@@ -441,17 +531,20 @@ bool HidControlThread::awaitAnswer (HidDevice::Report& buffer, int minimumCount)
     {
         const auto now = juce::Time::getMillisecondCounter();
         const auto remaining = deadline > now ? (int) (deadline - now) : 0;
-        const auto result = nextReport (buffer, remaining);
+        const auto entry = nextReport (remaining);
 
-        switch (result.outcome)
+        switch (entry.result.outcome)
         {
             case HidDevice::ReadOutcome::answer:
-                if (result.count >= minimumCount)
+                if (entry.result.count >= minimumCount)
+                {
+                    buffer = entry.report;
                     return true;
+                }
                 break;
 
             case HidDevice::ReadOutcome::controlChange:
-                handleControlChange (buffer[0], buffer[1]);
+                handleControlChange (entry.report[0], entry.report[1], entry.stamp);
                 break;
 
             case HidDevice::ReadOutcome::failed:
@@ -481,31 +574,22 @@ void HidControlThread::requestVersion()
 
 bool HidControlThread::pollDevice (int timeoutMs)
 {
-    const auto result = nextReport (pollBuffer, timeoutMs);
-
-    if (result.outcome == HidDevice::ReadOutcome::failed)
-    {
-        if (++consecutiveFailedReads >= failedReadsBeforeClosing)
-            closeDevice();
-
-        return false;
-    }
-
-    consecutiveFailedReads = 0;
-
-    if (result.outcome == HidDevice::ReadOutcome::controlChange)
-        handleControlChange (pollBuffer[0], pollBuffer[1]);
-
-    return true;
+    return handleReport (nextReport (timeoutMs));
 }
 
-void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue)
+void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue, juce::uint64 stamp)
 {
     int control = controlNumber;
 
-    if (currentMode() == (int) ParameterSet::Mode::stereo
-        && control >= ControlMap::numChannelControls / 2 && control < ControlMap::numChannelControls)
+    if (currentMode() == (int) ParameterSet::Mode::stereo && isRightChannelControl (control))
         control = ControlMap::getCounterpartControlNumber (control);
+
+    const auto slot = slotOf (control);
+
+    // A change the program queued after this report arrived is newer: it
+    // goes to the unit, and the screen keeps it.
+    if (slot >= 0 && changedSince (slot, stamp))
+        return;
 
     // A report that changes nothing brings no echo; remembered, it would
     // swallow a real change back to this value from the screen.
@@ -521,7 +605,22 @@ void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uin
     }
     // Higher numbers are not controls the unit reports; they are only remembered.
 
+    if (slot >= 0)
+        lastReportStamp[(size_t) slot] = stamp;
+
     echoFilter.reportReceived (control, deviceValue);
+}
+
+bool HidControlThread::changedSince (int slot, juce::uint64 stamp) const
+{
+    const juce::ScopedLock sl (queueLock);
+    return lastChangeQueued[(size_t) slot] > stamp;
+}
+
+bool HidControlThread::reportedSince (int control, const ControlCommand& command) const
+{
+    const auto slot = slotOf (control);
+    return slot >= 0 && lastReportStamp[(size_t) slot] >= command.sequence;
 }
 
 bool HidControlThread::applyControlChange (int controlNumber, int deviceValue)
@@ -563,14 +662,13 @@ void HidControlThread::postChange (juce::RangedAudioParameter& parameter, float 
     const auto number = ++postedChanges;
 
     // Made only while the link lives: the parameter goes with it.
-    options.postToMessageThread ([&parameter, normalisedValue, owner = std::weak_ptr<bool> (alive), applied = appliedChanges, number]
+    options.postToMessageThread (postedCalls.guard ([&parameter, normalisedValue, applied = appliedChanges, number, self = this]
     {
-        if (owner.expired())
-            return;
-
+        const auto* previous = std::exchange (unitChangeBeingApplied, self);
         ParameterGesture::make (parameter, normalisedValue);
+        unitChangeBeingApplied = previous;
         applied->store (number);
-    });
+    }));
 }
 
 void HidControlThread::postStateSnapshot()
@@ -580,11 +678,10 @@ void HidControlThread::postStateSnapshot()
 
     // The tree is copied, compared and replaced on the message thread, where
     // every other change to it is made.
-    options.postToMessageThread ([owner = std::weak_ptr<bool> (alive), &tree = parameters, snapshot = stateSnapshot]
+    options.postToMessageThread (postedCalls.guard ([&tree = parameters, snapshot = stateSnapshot]
     {
-        if (! owner.expired())
-            applyStateSnapshot (tree, snapshot);
-    });
+        applyStateSnapshot (tree, snapshot);
+    }));
 }
 
 void HidControlThread::applyStateSnapshot (juce::AudioProcessorValueTreeState& tree, const HidDevice::Report& snapshot)
@@ -606,7 +703,9 @@ void HidControlThread::applyStateSnapshot (juce::AudioProcessorValueTreeState& t
             continue;
 
         const auto& range = parameter->getNormalisableRange();
-        const auto real = ControlMap::fromDeviceValue (found->second, snapshot[(size_t) found->second], range.start, range.end);
+        // The value the parameter will take: a switch the unit answers as half
+        // on is on, and the saved state must say so too.
+        const auto real = range.snapToLegalValue (ControlMap::fromDeviceValue (found->second, snapshot[(size_t) found->second], range.start, range.end));
 
         if (realValueOf (tree, id) != real)
             node.setProperty ("value", juce::String (real), nullptr);

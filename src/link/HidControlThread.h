@@ -5,6 +5,7 @@
 #include "EchoFilter.h"
 #include "HidDevice.h"
 #include "HidReportReader.h"
+#include "LifetimeGuard.h"
 
 #include <atomic>
 #include <deque>
@@ -32,6 +33,9 @@ public:
         std::function<juce::int64()> wallClock;
         /** Whether the loop blocks while idle; without it the loop spins. */
         bool waitWhenIdle = true;
+        /** Whether a bulk write is followed by the unit's pause; long random
+            runs against the virtual unit, which needs none, leave it out. */
+        bool pauseAfterBulkWrites = true;
         /** The longest wait for the answer to a version or state request. */
         int answerTimeoutMs = HidDevice::answerTimeoutMs;
         /** Without it nothing runs until the caller steps the link itself, and
@@ -114,8 +118,22 @@ public:
     static constexpr int bulkSendDelayMs = 22;
     static constexpr int reportSize = HidDevice::reportSize;
 
-    /** While false, sendParameter queues nothing. */
+    /** While false, sendParameter queues nothing, whichever thread calls it. */
     std::atomic<bool> sendingEnabled { true };
+
+    /** Until resumeSending, sendParameter queues nothing for changes made on
+        the calling thread: a preset load sends its channel together once it
+        is in, while automation and state loads on other threads still reach
+        the unit.
+    */
+    void holdSendingOnThisThread();
+    void resumeSending();
+
+    /** From now on no change posted to the message thread is applied, and one
+        being applied has finished. The owner of the parameters calls it before
+        it starts taking itself apart; destruction calls it too.
+    */
+    void endPostedCalls() { postedCalls.end(); }
 
     /** Guards the command queue, currentSerial and the chosen device name. */
     juce::CriticalSection queueLock;
@@ -126,7 +144,13 @@ private:
     void connectToDevice (const juce::String& deviceName);
     void closeDevice();
     /** The next report: handed over by the reader, or read here when it is not running. */
-    HidDevice::ReadResult nextReport (HidDevice::Report& buffer, int timeoutMs);
+    HidReportReader::Entry nextReport (int timeoutMs);
+    /** Handles every report that has arrived, so that a write never undoes a
+        change the unit made before it.
+    */
+    void takeArrivedReports();
+    /** Handles a report outside an exchange; false when the read failed. */
+    bool handleReport (const HidReportReader::Entry& entry);
     /** Takes reports until an answer of at least minimumCount bytes arrives or the
         answer time is up, handling the control changes that arrive meanwhile.
         True when an answer arrived; its payload is then at the front of buffer.
@@ -136,7 +160,11 @@ private:
     void requestState();
     void sendCurrentValue (const ControlCommand& command);
     void sendWithEchoSuppression (const ControlCommand& command);
-    void handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue);
+    void handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue, juce::uint64 stamp);
+    /** Whether the program queued a change of this slot after a report stamped stamp arrived. */
+    bool changedSince (int slot, juce::uint64 stamp) const;
+    /** Whether the unit reported this control (or the mode) after the command was queued. */
+    bool reportedSince (int control, const ControlCommand& command) const;
     /** Posts the change to the parameter; false when it would change nothing, so no echo will follow. */
     bool applyControlChange (int controlNumber, int deviceValue);
     /** Posts the mode change; false when the mode is already that one. */
@@ -155,13 +183,22 @@ private:
     juce::CriticalSection deviceListLock;
     std::vector<DeviceInfo> deviceList;
     std::deque<ControlCommand> commandQueue;
+    /** How many commands have been queued, which numbers them. */
+    std::atomic<juce::uint64> commandsQueued { 0 };
+    /** Per channel control, then one for the mode: the number of the last
+        change queued that the program made itself (not an echo). Under queueLock.
+    */
+    std::array<juce::uint64, ControlMap::numChannelControls + 1> lastChangeQueued {};
+    /** The same slots: the stamp of the last report the unit sent for each. Control thread only. */
+    std::array<juce::uint64, ControlMap::numChannelControls + 1> lastReportStamp {};
+    std::atomic<juce::Thread::ThreadID> sendingHeldBy { nullptr };
     juce::String chosenDeviceName;
     juce::String connectionProblem;
     HidDevice device;
-    HidReportReader reader { device, *this };
+    HidReportReader reader { device, *this, [this] { return commandsQueued.load(); } };
     juce::AudioProcessorValueTreeState& parameters;
 
-    HidDevice::Report pollBuffer {};
+    /** Failed reads in a row while the reader is not running. */
     int consecutiveFailedReads = 0;
     HidDevice::Report stateSnapshot {};
     /** Whether stateSnapshot holds the open unit's answer, so a restore never applies stale or empty data. */
@@ -173,8 +210,8 @@ private:
     /** The number of the last posted change the message thread has applied. */
     std::shared_ptr<std::atomic<juce::uint64>> appliedChanges = std::make_shared<std::atomic<juce::uint64>> (0);
 
-    /** Goes first on destruction, so calls posted earlier to the message thread do nothing. */
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    /** Ended first on destruction, so calls posted earlier to the message thread do nothing. */
+    LifetimeGuard postedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HidControlThread)
 };

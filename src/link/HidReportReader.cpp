@@ -8,10 +8,11 @@ namespace
     constexpr int failedReadPauseMs = 20;
 }
 
-HidReportReader::HidReportReader (HidDevice& deviceToRead, juce::Thread& consumerToWake)
+HidReportReader::HidReportReader (HidDevice& deviceToRead, juce::Thread& consumerToWake, std::function<juce::uint64()> stamp)
     : juce::Thread ("Tamberlyn Hid Report Reader"),
       device (deviceToRead),
-      consumer (consumerToWake)
+      consumer (consumerToWake),
+      stampNow (std::move (stamp))
 {
 }
 
@@ -48,13 +49,22 @@ bool HidReportReader::take (Entry& entry)
 
 void HidReportReader::run()
 {
+    // Only this thread sees every read, the quiet ones included, so only it
+    // can tell failures in a row from failures now and then.
+    int failuresInARow = 0;
+
     while (! threadShouldExit())
     {
         Entry entry;
         entry.result = device.readReport (entry.report, readTimeoutMs);
+        const auto failed = entry.result.outcome == HidDevice::ReadOutcome::failed;
+        failuresInARow = failed ? failuresInARow + 1 : 0;
 
         if (entry.result.outcome == HidDevice::ReadOutcome::nothing)
             continue;
+
+        entry.stamp = stampNow();
+        entry.failuresInARow = failuresInARow;
 
         {
             const juce::ScopedLock sl (waitingLock);

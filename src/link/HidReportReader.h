@@ -3,6 +3,7 @@
 #include "HidDevice.h"
 
 #include <deque>
+#include <functional>
 
 //==============================================================================
 /**
@@ -22,10 +23,16 @@ public:
     {
         HidDevice::ReadResult result;
         HidDevice::Report report {};
+        /** What stampNow said when the report arrived: which commands it came after. */
+        juce::uint64 stamp = 0;
+        /** For a failed read, how many reads in a row have failed. */
+        int failuresInARow = 0;
     };
 
-    /** Reads from device; wakes consumer whenever a report is waiting. */
-    HidReportReader (HidDevice& device, juce::Thread& consumer);
+    /** Reads from device; wakes consumer whenever a report is waiting, and
+        stamps each report on arrival with stampNow.
+    */
+    HidReportReader (HidDevice& device, juce::Thread& consumer, std::function<juce::uint64()> stampNow);
     ~HidReportReader() override;
 
     /** Starts reading the open unit. */
@@ -54,6 +61,7 @@ private:
 
     HidDevice& device;
     juce::Thread& consumer;
+    const std::function<juce::uint64()> stampNow;
     juce::CriticalSection waitingLock;
     std::deque<Entry> waiting;
 

@@ -32,6 +32,11 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor (HidControlThread::Options 
 
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
 {
+    // A host may destroy the processor on a thread of its own while the
+    // message thread is about to run what was posted to it.
+    postedCalls.end();
+    controlThread.endPostedCalls();
+
     for (auto& id : ParameterSet::allIds())
         parameters.removeParameterListener (id, this);
 
@@ -261,11 +266,8 @@ void AudioPluginAudioProcessor::copyLeftToRight()
     for (int i = 0; i < ParameterSet::numChannelControls; ++i)
         leftValues[(size_t) i] = parameters.getParameter (ids[i])->getValue();
 
-    juce::MessageManager::callAsync ([this, &ids, leftValues, token = std::weak_ptr<bool> (alive)]
+    juce::MessageManager::callAsync (postedCalls.guard ([this, &ids, leftValues]
     {
-        if (token.expired())
-            return;
-
         const auto stereo = isStereo();
 
         for (int i = 0; i < ParameterSet::numChannelControls; ++i)
@@ -280,7 +282,7 @@ void AudioPluginAudioProcessor::copyLeftToRight()
             else if (! stereo)
                 controlThread.sendParameter (id, parameters.getRawParameterValue (id)->load(), 0);
         }
-    });
+    }));
 }
 
 //==============================================================================

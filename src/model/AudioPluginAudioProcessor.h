@@ -94,8 +94,8 @@ private:
     int stateReplacementDepth = 0;
     std::array<bool, ParameterSet::numParameters> replacedParameters {};
 
-    /** Lets calls posted to the message thread notice that the processor is gone. */
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    /** Calls posted to the message thread run only while the processor lives. */
+    LifetimeGuard postedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
 };

@@ -679,6 +679,36 @@ TEST_F (HidControlThreadTest, unplugWhileOpenThenDisconnectAndDestroy)
     EXPECT_EQ (bus.getNumOpenHandles(), 0);
 }
 
+TEST_F (HidControlThreadTest, aDeadHandleIsGivenUpUnderSteadyTraffic)
+{
+    auto& thread = startLink();
+    thread.refreshDeviceList();
+    thread.queueConnect (nameOf (serial));
+    ASSERT_TRUE (waitUntilIdle());
+    ASSERT_TRUE (thread.isConnected());
+
+    // Automation keeps the queue busy, so the link never idles to read.
+    std::atomic<bool> stop { false };
+    std::thread automation ([&]
+    {
+        for (int i = 0; ! stop; ++i)
+        {
+            thread.sendParameter ("gain_lo_left", (float) (i % 10), 0);
+            std::this_thread::sleep_for (5ms);
+        }
+    });
+
+    // Pulled out and plugged straight back: the old handle is dead for good.
+    bus.unplug (serial);
+    bus.plug (serial);
+    EXPECT_TRUE (pumpUntil ([&thread] { return ! thread.isConnected(); }));
+
+    stop = true;
+    automation.join();
+    EXPECT_TRUE (waitUntilIdle());
+    EXPECT_EQ (bus.getNumOpenHandles(), 0);
+}
+
 TEST_F (HidControlThreadTest, theHidLibraryIsEnteredByOneThreadAtATime)
 {
     // The library's process-wide state is replaced by enumerating and opening

@@ -1,6 +1,7 @@
 // Sequences a user can play with a unit that keeps its own settings: each must
 // end with the screen (the parameters) and the unit holding the same values.
 #include "AudioPluginAudioProcessor.h"
+#include "StateReplacement.h"
 #include "VirtualHidBus.h"
 
 #include "MessagePump.h"
@@ -23,6 +24,14 @@ namespace
                                                                      : (std::uint8_t) (5 + (c * 7) % 31);
         unit.mode = (int) mode;
     }
+
+        struct Batch
+    {
+        const char* name;
+        /** A panel control the batch writes too. */
+        int turnedControl;
+        std::function<void()> start;
+    };
 
     class AgreementTest : public ::testing::Test
     {
@@ -116,6 +125,58 @@ namespace
                 const auto& id = ControlMap::controlIdList()[c];
                 EXPECT_EQ (ControlMap::toDeviceValue (id, real (id), processor->parameters), deviceValues[(size_t) c]) << id;
             }
+        }
+
+        /** What a channel's preset load does: the new values go in as one state
+            while this thread's changes are held, then the channel is sent paced.
+        */
+        void loadLeftPreset (const std::map<juce::String, float>& values)
+        {
+            auto& tree = processor->parameters;
+            auto state = tree.copyState();
+
+            for (auto& [id, value] : values)
+                state.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+
+            link().holdSendingOnThisThread();
+            StateReplacement::replace (tree, state);
+            link().resumeSending();
+
+            for (int c = 0; c < ParameterSet::numChannelControls; ++c)
+            {
+                const auto& id = ControlMap::controlIdList()[c];
+                link().sendParameter (id, real (id), HidControlThread::bulkSendDelayMs);
+            }
+        }
+
+        void loadStateWith (const std::map<juce::String, float>& values)
+        {
+            juce::MemoryBlock data;
+            processor->getStateInformation (data);
+            auto state = juce::ValueTree::fromXml (*AudioPluginAudioProcessor::readStateXml (data.getData(), (int) data.getSize()));
+
+            for (auto& [id, value] : values)
+                state.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+
+            data.reset();
+            juce::AudioProcessor::copyXmlToBinary (*state.createXml(), data);
+            processor->setStateInformation (data.getData(), (int) data.getSize());
+        }
+
+        /** Every kind of paced batch the program sends. */
+        std::vector<Batch> batches()
+        {
+            return {
+                { "a send of everything", 3, [this] { link().sendAllParameters(); } },
+                { "a send of everything, a switch turned", 16, [this] { link().sendAllParameters(); } },
+                { "a preset load", 3, [this] { loadLeftPreset ({ { "gain_lo_left", -3.0f }, { "hi_cut_switch_left", 1.0f } }); } },
+                { "a state load", 3, [this] { loadStateWith ({ { "lo_left", 200.0f }, { "gain_lo_left", -6.0f } }); } },
+                { "a mode press on screen and its copy", 20, [this]
+                  {
+                      onScreen (ParameterSet::modeId, (float) Mode::midSide);
+                      MessagePump::flush();
+                  } },
+            };
         }
 
         VirtualHidBus& bus = VirtualHidBus::instance();
@@ -262,4 +323,107 @@ TEST_F (AgreementTest, aRightChannelChangeOvertakenByStereoLeavesNothingPending)
     settle();
     EXPECT_EQ (real ("gain_lo_right"), 2.5f);
     expectAgreement();
+}
+
+// A turn on the unit's panel after a batch's first write is the newest change:
+// it must end on the unit and the screen alike.
+TEST_F (AgreementTest, aPanelTurnDuringAnyBatchIsKeptOnTheUnitAndTheScreen)
+{
+    for (auto& batch : batches())
+    {
+        SCOPED_TRACE (batch.name);
+        SetUp();
+        onScreen (ParameterSet::modeId, (float) Mode::dualMono);
+        onScreen ("gain_lo_left", 1.0f);
+        onScreen ("gain_lo_right", -1.0f);
+        chooseUnit();
+        settle();
+        expectAgreement();
+
+        batch.start();
+        link().processNextCommand();
+
+        const auto& id = ControlMap::controlIdList()[batch.turnedControl];
+        const auto turned = ControlMap::isSwitch (batch.turnedControl) ? (real (id) > 0.5f ? 0 : ControlMap::maxDeviceValue) : 25;
+        onUnit ([&] (VirtualUnit& unit) { unit.turnControl (batch.turnedControl, turned); });
+        settle();
+
+        EXPECT_EQ ((int) unitNow().deviceValues[(size_t) batch.turnedControl], turned);
+        EXPECT_EQ (ControlMap::toDeviceValue (id, real (id), processor->parameters), turned);
+        expectAgreement();
+        TearDown();
+    }
+}
+
+TEST_F (AgreementTest, aModePressOnTheUnitDuringABatchTakesTheRestIntoTheNewMode)
+{
+    for (auto& batch : batches())
+    {
+        SCOPED_TRACE (batch.name);
+        SetUp();
+        onScreen (ParameterSet::modeId, (float) Mode::dualMono);
+        onScreen ("gain_lo_right", -1.0f);
+        chooseUnit();
+        settle();
+
+        batch.start();
+        link().processNextCommand();
+        onUnit ([] (VirtualUnit& unit) { unit.pressModeButton ((int) Mode::stereo); });
+        settle();
+
+        EXPECT_EQ ((int) real (ParameterSet::modeId), (int) Mode::stereo);
+        EXPECT_EQ (unitNow().mode, (int) Mode::stereo);
+        expectAgreement();
+        TearDown();
+    }
+}
+
+//==============================================================================
+// The same with the program's own threads: the reader hands the turn over
+// while the control thread pauses between the writes of a connection's send.
+TEST (AgreementWithThreads, aPanelTurnRightAfterTheModeWriteOfAConnectIsKept)
+{
+    struct Case
+    {
+        int control;
+        int value;
+    };
+
+    for (auto c : { Case { 3, 25 }, Case { 16, ControlMap::maxDeviceValue } })
+    {
+        for (int run = 0; run < 3; ++run)
+        {
+            SCOPED_TRACE (juce::String (c.control) + " run " + juce::String (run));
+            auto& bus = VirtualHidBus::instance();
+            bus.reset();
+            bus.addUnit (serial, HidDevice::defaultVendorId);
+            bus.withUnit (serial, [] (VirtualUnit& unit) { unit.deviceValues.fill (0); });
+
+            auto processor = std::make_unique<AudioPluginAudioProcessor>();
+            auto& link = processor->controlThread;
+            link.refreshDeviceList();
+            link.queueConnect (unitName);
+            link.sendAllParameters();
+
+            // The version and state requests, then the mode.
+            ASSERT_TRUE (bus.waitForRecord (serial, 3, std::chrono::seconds (10)));
+            bus.withUnit (serial, [c] (VirtualUnit& unit) { unit.turnControl (c.control, c.value); });
+
+            const auto& id = ControlMap::controlIdList()[c.control];
+            const auto screen = [&] { return ControlMap::toDeviceValue (id, processor->parameters.getRawParameterValue (id)->load(), processor->parameters); };
+
+            EXPECT_TRUE (MessagePump::until ([&] { return link.getQueuedCommands().empty() && screen() == c.value; }, 10000));
+            MessagePump::runFor (100);
+            EXPECT_TRUE (MessagePump::until ([&] { return link.getQueuedCommands().empty(); }, 10000));
+
+            int onUnit = -1;
+            bus.withUnit (serial, [&] (VirtualUnit& unit) { onUnit = unit.deviceValues[(size_t) c.control]; });
+            EXPECT_EQ (onUnit, c.value);
+            EXPECT_EQ (screen(), c.value);
+
+            processor = nullptr;
+            MessagePump::flush();
+            bus.reset();
+        }
+    }
 }

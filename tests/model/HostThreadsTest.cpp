@@ -46,3 +46,87 @@ TEST (HostThreads, automationOnAnotherThreadDuringAStateLoadIsSentAsItsOwnChange
     EXPECT_EQ (queuedCommandsFor (processor, "gain_lo_left"), 1) << "the automation was taken for part of the state";
     MessagePump::flush();
 }
+
+TEST (HostThreads, changesOnOtherThreadsDuringAPresetLoadStillReachTheUnit)
+{
+    VirtualHidBus::instance().reset();
+    HidControlThread::Options options;
+    options.startThread = false;
+    AudioPluginAudioProcessor processor (options);
+
+    juce::MemoryBlock savedState;
+    {
+        AudioPluginAudioProcessor other (options);
+        auto* gain = other.parameters.getParameter ("gain_hi_left");
+        gain->setValueNotifyingHost (gain->convertTo0to1 (-6.0f));
+        other.getStateInformation (savedState);
+    }
+
+    // The message thread is in the middle of loading a preset, whose own
+    // changes are sent together afterwards.
+    processor.controlThread.holdSendingOnThisThread();
+
+    std::thread hostThreads ([&processor, &savedState]
+    {
+        auto* gain = processor.parameters.getParameter ("gain_lo_left");
+        gain->setValueNotifyingHost (gain->convertTo0to1 (4.0f));
+        processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
+    });
+    hostThreads.join();
+
+    auto* own = processor.parameters.getParameter ("gain_mid_left");
+    own->setValueNotifyingHost (own->convertTo0to1 (2.0f));
+
+    processor.controlThread.resumeSending();
+
+    EXPECT_EQ (queuedCommandsFor (processor, "gain_mid_left"), 0) << "the preset's own change went one by one";
+    EXPECT_EQ (queuedCommandsFor (processor, "gain_lo_left"), 2) << "the automation, then the state that set it back";
+    EXPECT_EQ (queuedCommandsFor (processor, "gain_hi_left"), 1) << "the state load's send was lost";
+    MessagePump::flush();
+}
+
+TEST (HostThreads, aProcessorDestroyedOnAHostThreadWhileItsPostedCallsRunIsNeverUsedAfterwards)
+{
+    // The host's thread makes, drives and destroys instances while the message
+    // thread runs what they posted: copies of the left channel after mode
+    // changes, and changes the unit reported. The sanitizers catch a call
+    // that uses an instance being destroyed.
+    auto& bus = VirtualHidBus::instance();
+    bus.reset();
+    bus.addUnit ("TQ9H0001", HidDevice::defaultVendorId);
+    std::atomic<bool> done { false };
+
+    std::thread hostThread ([&]
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            HidControlThread::Options options;
+            options.startThread = false;
+            auto processor = std::make_unique<AudioPluginAudioProcessor> (options);
+            auto& link = processor->controlThread;
+            link.refreshDeviceList();
+            link.queueConnect ("Vostrel_TQ9 TQ9H0001");
+            while (link.processNextCommand()) {}
+
+            for (int turn = 0; turn < 10; ++turn)
+            {
+                bus.withUnit ("TQ9H0001", [turn] (VirtualUnit& unit) { unit.turnControl (turn, 30); });
+                link.pollDevice (0);
+
+                auto* mode = processor->parameters.getParameter (ParameterSet::modeId);
+                mode->setValueNotifyingHost (mode->convertTo0to1 ((float) (turn % 3)));
+            }
+
+            processor = nullptr;
+        }
+
+        done = true;
+    });
+
+    while (! done)
+        MessagePump::step();
+
+    hostThread.join();
+    MessagePump::flush();
+    bus.reset();
+}
