@@ -1,11 +1,21 @@
 #include "LabeledSlider.h"
 
+#include "ParameterSet.h"
+
 LabeledSlider::LabeledSlider (const juce::String& captionText, juce::Slider::Listener* listener)
 {
     slider.setRange (1.0, 100.0, 1.0);
     slider.setValue (100.0, juce::dontSendNotification);
     slider.setTextValueSuffix (" %");
     slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
+
+    // The framework reads text without a number as 0, which the range makes 1 %:
+    // a mistype keeps the value instead.
+    slider.valueFromTextFunction = [this] (const juce::String& text)
+    {
+        const auto number = ParameterSet::readTypedNumber (text);
+        return number.has_value() ? number->value : slider.getValue();
+    };
 
     if (listener != nullptr)
         slider.addListener (listener);

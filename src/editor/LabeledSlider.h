@@ -5,6 +5,7 @@
 //==============================================================================
 /**
     A horizontal percentage slider, 1 to 100, with a caption on its left.
+    Text typed into its box that holds no number keeps the value.
     The owner reads and compares the slider through the public member.
 */
 class LabeledSlider : public juce::Component

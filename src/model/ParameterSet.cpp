@@ -30,12 +30,6 @@ namespace ParameterSet
                      noInterval, defaultValue, unitLabel, table, text, positions };
         }
 
-        struct TypedNumber
-        {
-            double value;
-            juce::String unit; // what follows the number, without the spaces between
-        };
-
         // Whether a number too large or too small for a double is the small kind:
         // its exponent is negative, or it has no exponent and no whole part.
         bool isTooSmall (std::string_view number)
@@ -48,61 +42,51 @@ namespace ParameterSet
             return number.find_first_not_of ('0') == number.find ('.');
         }
 
-        // The number a text starts with (after spaces and one sign) and the unit after it;
-        // nothing when it starts with no digit or decimal point, so "inf", "nan" and "dB"
-        // are no numbers. The framework's own reading takes "inf" and "nan" for numbers,
-        // and its exponent overflows on a long run of digits.
-        std::optional<TypedNumber> readTypedNumber (const juce::String& text)
-        {
-            const auto utf8 = text.trimStart().toStdString();
-            const auto* first = utf8.data();
-            const auto* const last = first + utf8.size();
-            const auto negative = first != last && *first == '-';
-
-            if (first != last && (*first == '-' || *first == '+'))
-                ++first;
-
-            if (first == last || ! (juce::CharacterFunctions::isDigit (*first) || *first == '.'))
-                return std::nullopt;
-
-            auto magnitude = 0.0;
-            const auto [end, error] = std::from_chars (first, last, magnitude);
-
-            if (error == std::errc::invalid_argument)
-                return std::nullopt;
-
-            if (error == std::errc::result_out_of_range)
-                magnitude = isTooSmall ({ first, (size_t) (end - first) }) ? 0.0 : std::numeric_limits<double>::infinity();
-
-            return TypedNumber { negative ? -magnitude : magnitude,
-                                 juce::String (juce::CharPointer_UTF8 (end), juce::CharPointer_UTF8 (last)).trim() };
-        }
-
         // A typed value is read as the knob shows it: a number beside "k" is kilohertz,
         // and on a kHz-shown control so is a bare number too small to be meant as hertz.
-        // What lies outside the range is limited to it, and text that is no number gives
-        // the default.
-        std::function<float (const juce::String&)> typedValue (const ChannelControl& control)
+        // What lies outside the range is limited to it; text that is no number gives nothing.
+        std::optional<float> typedValue (const ChannelControl& control, const juce::String& text)
         {
-            return [&control] (const juce::String& text)
-            {
-                // Below this a bare number on a kHz-shown knob is kilohertz.
-                constexpr auto lowestBareHertz = 1000.0;
-                const auto number = readTypedNumber (text);
+            // Below this a bare number on a kHz-shown knob is kilohertz.
+            constexpr auto lowestBareHertz = 1000.0;
+            const auto number = readTypedNumber (text);
 
-                if (! number.has_value())
-                    return control.defaultValue;
+            if (! number.has_value())
+                return std::nullopt;
 
-                const auto kilohertz = number->unit.startsWithIgnoreCase ("k")
-                                       || (number->unit.isEmpty() && control.valueText == ValueText::kilohertz
-                                           && std::abs (number->value) < lowestBareHertz);
+            const auto kilohertz = number->unit.startsWithIgnoreCase ("k")
+                                   || (number->unit.isEmpty() && control.valueText == ValueText::kilohertz
+                                       && std::abs (number->value) < lowestBareHertz);
 
-                const auto value = control.kind == ControlKind::frequency && kilohertz ? number->value * 1000.0
-                                                                                       : number->value;
+            const auto value = control.kind == ControlKind::frequency && kilohertz ? number->value * 1000.0
+                                                                                   : number->value;
 
-                return (float) juce::jlimit ((double) control.start, (double) control.end, value);
-            };
+            return (float) juce::jlimit ((double) control.start, (double) control.end, value);
         }
+
+        // A gain or frequency whose typed text, from a host or from its knob's box,
+        // keeps the current value when it holds no number: a mistype must never
+        // reset the unit.
+        class TypedFloatParameter : public juce::AudioParameterFloat
+        {
+        public:
+            TypedFloatParameter (const ChannelControl& controlToRead, const juce::ParameterID& id, const juce::String& name,
+                                 juce::NormalisableRange<float> range, juce::AudioParameterFloatAttributes attributes)
+                : juce::AudioParameterFloat (id, name, range, controlToRead.defaultValue, attributes),
+                  control (controlToRead)
+            {
+            }
+
+            float getValueForText (const juce::String& text) const override
+            {
+                return convertTo0to1 (typedValue (control, text).value_or (get()));
+            }
+
+        private:
+            const ChannelControl& control;
+
+            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TypedFloatParameter)
+        };
 
         std::unique_ptr<juce::RangedAudioParameter> createParameter (const ChannelControl& control, Side side)
         {
@@ -115,10 +99,9 @@ namespace ParameterSet
                     return std::make_unique<juce::AudioParameterBool> (id, name, control.defaultValue > 0.5f);
 
                 case ControlKind::gain:
-                    return std::make_unique<juce::AudioParameterFloat> (id, name,
-                                                                        juce::NormalisableRange<float> (control.start, control.end, control.interval),
-                                                                        control.defaultValue,
-                                                                        juce::AudioParameterFloatAttributes().withValueFromStringFunction (typedValue (control)));
+                    return std::make_unique<TypedFloatParameter> (control, id, name,
+                                                                  juce::NormalisableRange<float> (control.start, control.end, control.interval),
+                                                                  juce::AudioParameterFloatAttributes());
 
                 case ControlKind::frequency:
                     break;
@@ -127,11 +110,9 @@ namespace ParameterSet
             auto attributes = juce::AudioParameterFloatAttributes()
                                   .withLabel (control.unitLabel)
                                   .withCategory (juce::AudioProcessorParameter::genericParameter)
-                                  .withStringFromValueFunction (control.valueText == ValueText::kilohertz ? kilohertzText : hertzText)
-                                  .withValueFromStringFunction (typedValue (control));
+                                  .withStringFromValueFunction (control.valueText == ValueText::kilohertz ? kilohertzText : hertzText);
 
-            return std::make_unique<juce::AudioParameterFloat> (id, name, control.table().createRange(),
-                                                                control.defaultValue, attributes);
+            return std::make_unique<TypedFloatParameter> (control, id, name, control.table().createRange(), attributes);
         }
     }
 
@@ -227,6 +208,34 @@ namespace ParameterSet
             return result;
         }();
         return ids;
+    }
+
+    // The framework's own reading takes "inf" and "nan" for numbers, and its
+    // exponent overflows on a long run of digits.
+    std::optional<TypedNumber> readTypedNumber (const juce::String& text)
+    {
+        const auto utf8 = text.trimStart().toStdString();
+        const auto* first = utf8.data();
+        const auto* const last = first + utf8.size();
+        const auto negative = first != last && *first == '-';
+
+        if (first != last && (*first == '-' || *first == '+'))
+            ++first;
+
+        if (first == last || ! (juce::CharacterFunctions::isDigit (*first) || *first == '.'))
+            return std::nullopt;
+
+        auto magnitude = 0.0;
+        const auto [end, error] = std::from_chars (first, last, magnitude);
+
+        if (error == std::errc::invalid_argument)
+            return std::nullopt;
+
+        if (error == std::errc::result_out_of_range)
+            magnitude = isTooSmall ({ first, (size_t) (end - first) }) ? 0.0 : std::numeric_limits<double>::infinity();
+
+        return TypedNumber { negative ? -magnitude : magnitude,
+                             juce::String (juce::CharPointer_UTF8 (end), juce::CharPointer_UTF8 (last)).trim() };
     }
 
     juce::String hertzText (float value, int)

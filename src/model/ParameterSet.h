@@ -3,6 +3,7 @@
 #include "FrequencyTable.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 //==============================================================================
@@ -108,6 +109,20 @@ namespace ParameterSet
     const juce::StringArray& allIds();
 
     //==============================================================================
+    /** A number as typed, and what was typed after it. */
+    struct TypedNumber
+    {
+        double value;
+        juce::String unit; // what follows the number, without the spaces between
+    };
+
+    /** The number a typed text starts with (after spaces and one sign) and the unit
+        after it: "-3.5 dB" is -3.5 and "dB", "3abc" is 3 and "abc". Nothing when the
+        text starts with no digit or decimal point, so "inf", "nan" and "dB" are no
+        numbers; a number too large for a double is infinite, never NaN.
+    */
+    std::optional<TypedNumber> readTypedNumber (const juce::String& text);
+
     /** A whole number of hertz, as the framework writes a float: 100, 6200. */
     juce::String hertzText (float value, int maximumLength);
 

@@ -286,24 +286,50 @@ TEST_F (ChannelPanelTest, controlsLeaveTheParentWithThePanel)
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 }
 
-// Typed text goes through the parameter's own conversion; text that is no
-// number gives the default, and nothing typed may leave a parameter NaN or
-// outside its range.
-TEST_F (ChannelPanelTest, typedValuesBecomeParameterValues)
+// Text typed into a knob's box goes through the parameter's own conversion,
+// units and all. Text that is no number (a mistype, "nan", "inf") keeps the
+// value and sends nothing; nothing typed may leave a parameter NaN or outside
+// its range.
+TEST_F (ChannelPanelTest, textTypedIntoAKnobsBoxBecomesItsValueOrKeepsIt)
 {
     auto& knobs = makePanel ("left").getKnobs();
 
-    struct Case { int knob; const char* typed; float expected; };
+    const auto textBoxOf = [] (juce::Slider& knob) -> juce::Label*
+    {
+        for (auto* child : knob.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+                return box;
+
+        return nullptr;
+    };
+
+    // Knobs: 0 lo, 1 mid, 3 gain_lo, 4 gain_mid, 6 gain_input, 8 lo_cut, 9 hi_cut.
+    struct Case { int knob; float current; const char* typed; float expected; };
     const Case cases[] {
-        { 8, "120 Hz", 120.0f }, { 0, "119 Hz", 124.0f }, { 3, "-2.5 dB", -2.5f }, { 6, "7", 7.0f },
-        { 3, "loud", 0.0f }, { 4, "nan dB", 0.0f }, { 1, "nan", 1500.0f }, { 9, "-inf kHz", 40000.0f },
-        { 6, "inf", 0.0f },
+        { 6, 15.0f, "abc", 15.0f },         { 6, 15.0f, "nan", 15.0f },       { 6, -6.0f, "inf", -6.0f },
+        { 6, 15.0f, "-inf dB", 15.0f },     { 4, 5.0f, "nan dB", 5.0f },      { 3, -3.0f, "loud", -3.0f },
+        { 1, 4377.0f, "nan", 4377.0f },     { 9, 15000.0f, "-inf kHz", 15000.0f },
+        { 6, 15.0f, "7", 7.0f },            { 6, 15.0f, "3abc", 3.0f },       { 3, 0.0f, "-3.5 dB", -3.5f },
+        { 8, 18.0f, "120 Hz", 120.0f },     { 0, 100.0f, "119 Hz", 124.0f },  { 1, 1500.0f, "4075 Hz", 4075.0f },
+        { 1, 1500.0f, "4.075k", 4075.0f },  { 6, 0.0f, "1e999", 20.0f },
     };
 
     for (auto& c : cases)
     {
         auto& knob = knobs.getKnob (c.knob);
-        knob.setValue (knob.getValueFromText (c.typed), juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (real (knob.getName() + "_left"), c.expected) << c.typed;
+        const auto id = knob.getName() + "_left";
+        set (id, c.current);
+        MessagePump::flush();
+        clearQueue();
+
+        auto* box = textBoxOf (knob);
+        ASSERT_NE (box, nullptr) << id;
+        box->setText (c.typed, juce::sendNotificationSync);
+        MessagePump::flush();
+
+        SCOPED_TRACE (id + " \"" + c.typed + "\"");
+        EXPECT_FLOAT_EQ (real (id), c.expected);
+        EXPECT_EQ (processor.controlThread.getQueuedCommands().empty(), c.expected == c.current);
+        EXPECT_EQ (box->getText(), knob.getTextFromValue (c.expected));
     }
 }

@@ -49,6 +49,41 @@ TEST (LabeledSlider, valuesStayWholePercentsFromOneToOneHundred)
     EXPECT_EQ (labeled.slider.getValueFromText ("42 %"), 42.0);
 }
 
+// A mistype keeps the brightness rather than dropping it to 1 %; text that
+// starts with a number is that number, limited to the range.
+TEST (LabeledSlider, typedTextWithoutANumberKeepsTheValue)
+{
+    CountingListener listener;
+    LabeledSlider labeled ("Brightness", &listener);
+    auto& slider = labeled.slider;
+
+    juce::Label* box = nullptr;
+
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+
+    ASSERT_NE (box, nullptr);
+
+    struct Case { const char* typed; double expected; };
+    const Case cases[] {
+        { "abc", 60.0 }, { "nan", 60.0 }, { "inf %", 60.0 }, { "", 60.0 }, { "%", 60.0 }, { "-", 60.0 },
+        { "42 %", 42.0 }, { "30abc", 30.0 }, { "+7", 7.0 }, { "1e999", 100.0 }, { "-5", 1.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        slider.setValue (60.0, juce::dontSendNotification);
+        listener.calls = 0;
+
+        box->setText (c.typed, juce::sendNotificationSync);
+
+        EXPECT_EQ (slider.getValue(), c.expected) << c.typed;
+        EXPECT_EQ (listener.calls, c.expected == 60.0 ? 0 : 1) << c.typed;
+        EXPECT_EQ (box->getText(), slider.getTextFromValue (c.expected)) << c.typed;
+    }
+}
+
 TEST (LabeledSlider, dragToTheLeftEndGivesOne)
 {
     LabeledSlider labeled ("Brightness", nullptr);

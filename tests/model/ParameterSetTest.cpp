@@ -187,20 +187,41 @@ TEST_F (ParameterSetTest, typedTextIsReadAsShownAndLimitedToTheRange)
         { "gain_hi_left", ".5", 0.5f },         { "gain_output_left", "1e999", 20.0f },
         { "gain_input_left", "-1e7777777777777777777777777730", -20.0f },
         { "gain_input_left", "1e-7777777777777777777777777730", 0.0f },
-        // Text without a number gives the default.
-        { "gain_input_right", "inf", 0.0f },    { "gain_mid_left", "nan", 0.0f },
-        { "gain_hi_left", "loud", 0.0f },       { "gain_lo_left", "dB", 0.0f },
-        { "gain_lo_left", "", 0.0f },           { "gain_lo_left", "-", 0.0f },
-        { "gain_lo_left", ".", 0.0f },          { "gain_lo_left", "+-3", 0.0f },
-        { "mid_left", "NaN Hz", 1500.0f },      { "lo_left", "abc", 100.0f },
-        { "hi_left", "kHz", 12000.0f },         { "hi_cut_left", "", 40000.0f },
-        { "lo_cut_left", "-inf", 18.0f },
+        // A number followed by something else is still that number.
+        { "gain_input_left", "3abc", 3.0f },    { "mid_left", "3.29kabc", 3290.0f },
     };
 
     for (auto& c : cases)
     {
         auto& p = parameter (c.id);
         EXPECT_EQ (p.convertFrom0to1 (p.getValueForText (c.typed)), c.expected) << c.id << " \"" << c.typed << "\"";
+    }
+}
+
+// A mistyped value must not reset the unit: text without a number, "inf" and
+// "nan" included, reads as the value the parameter has, whatever that is.
+TEST_F (ParameterSetTest, typedTextWithoutANumberKeepsTheCurrentValue)
+{
+    struct Case { const char* id; float current; const char* typed; };
+    const Case cases[] {
+        { "gain_input_left", 15.0f, "abc" },    { "gain_input_right", -7.0f, "inf" },
+        { "gain_mid_left", 4.5f, "nan" },       { "gain_hi_left", -9.5f, "loud" },
+        { "gain_lo_left", 3.0f, "dB" },         { "gain_lo_left", 3.0f, "" },
+        { "gain_lo_left", 3.0f, "-" },          { "gain_lo_left", 3.0f, "." },
+        { "gain_lo_left", 3.0f, "+-3" },        { "gain_output_right", 1.0f, "-inf dB" },
+        { "mid_left", 4200.0f, "NaN Hz" },      { "lo_left", 220.0f, "abc" },
+        { "hi_left", 8000.0f, "kHz" },          { "hi_cut_left", 15000.0f, "" },
+        { "lo_cut_left", 60.0f, "-inf" },       { "lo_cut_right", 60.0f, "k" },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        p.setValueNotifyingHost (p.convertTo0to1 (c.current));
+        const auto current = p.getValue();
+        ASSERT_NE (current, p.getDefaultValue()) << c.id;
+
+        EXPECT_EQ (p.getValueForText (c.typed), current) << c.id << " \"" << c.typed << "\"";
     }
 }
 
