@@ -292,9 +292,19 @@ juce::Result ChannelPanel::saveChosenFile (const juce::File& chosen, juce::Combo
 
 void ChannelPanel::showSaveFailure (const juce::Result& failure)
 {
+    showWarning (juce::translate ("Preset not saved"), failure);
+}
+
+void ChannelPanel::showLoadFailure (const juce::Result& failure)
+{
+    showWarning (juce::translate ("Preset not loaded"), failure);
+}
+
+void ChannelPanel::showWarning (const juce::String& title, const juce::Result& failure)
+{
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (juce::translate ("Preset not saved"))
+                                      .withTitle (title)
                                       .withMessage (failure.getErrorMessage())
                                       .withButton (juce::translate ("OK")),
                                   nullptr);
@@ -303,6 +313,19 @@ void ChannelPanel::showSaveFailure (const juce::Result& failure)
 void ChannelPanel::refreshPresetBox (juce::ComboBox& box)
 {
     fillPresetBox (box, box.getText());
+}
+
+void ChannelPanel::showLoadedPreset()
+{
+    const auto loaded = presetManager.getCurrentPresetName().toString();
+    auto id = 0;
+
+    for (int i = 0; i < presetBox.getNumItems() && id == 0; ++i)
+        if (presetBox.getItemText (i) == loaded)
+            id = presetBox.getItemId (i);
+
+    // Id 0 selects nothing, so the box shows "Preset".
+    presetBox.setSelectedId (id, juce::dontSendNotification);
 }
 
 void ChannelPanel::holdSending()
@@ -324,7 +347,7 @@ void ChannelPanel::resumeSendingAndSendChannel()
 //==============================================================================
 void ChannelPanel::buttonClicked (juce::Button* button)
 {
-    using Load = int (PresetManager::*) (const juce::String&);
+    using Load = juce::Result (PresetManager::*) (const juce::String&);
     Load load = nullptr;
 
     if (button == &previousPresetButton)
@@ -337,10 +360,12 @@ void ChannelPanel::buttonClicked (juce::Button* button)
         return;
 
     holdSending();
-    const auto index = (presetManager.*load) (channelName);
-    // Index -1 has no item, so id 0 is selected and the box shows "Preset".
-    presetBox.setSelectedId (presetBox.getItemId (index), juce::dontSendNotification);
+    const auto loaded = (presetManager.*load) (channelName);
+    showLoadedPreset();
     resumeSendingAndSendChannel();
+
+    if (loaded.failed() && onLoadFailure != nullptr)
+        onLoadFailure (loaded);
 }
 
 void ChannelPanel::comboBoxChanged (juce::ComboBox* box)
@@ -349,8 +374,13 @@ void ChannelPanel::comboBoxChanged (juce::ComboBox* box)
         return;
 
     holdSending();
-    presetManager.loadPreset (presetBox.getItemText (presetBox.getSelectedItemIndex()), channelName);
+    const auto loaded = presetManager.loadPreset (presetBox.getItemText (presetBox.getSelectedItemIndex()), channelName);
+    // A preset that did not load must not look loaded.
+    showLoadedPreset();
     resumeSendingAndSendChannel();
+
+    if (loaded.failed() && onLoadFailure != nullptr)
+        onLoadFailure (loaded);
 }
 
 void ChannelPanel::sliderValueChanged (juce::Slider*)

@@ -72,12 +72,21 @@ public:
     /** Tells the user, in a message box, that a preset was not saved and why. */
     static void showSaveFailure (const juce::Result& failure);
 
+    /** Tells the user, in a message box, that a preset was not loaded and why. */
+    static void showLoadFailure (const juce::Result& failure);
+
+    /** Called with the reason when a preset picked or stepped to cannot be loaded,
+        after the box has gone back to the preset that is loaded.
+    */
+    std::function<void (const juce::Result&)> onLoadFailure { showLoadFailure };
+
     /** Refills a preset box from the folder, keeping the name it showed selected. */
     void refreshPresetBox (juce::ComboBox& box);
 
     //==============================================================================
-    /** Previous, next and reload load a preset into the channel and send it;
-        IN, INS and the switches act through their attachments.
+    /** Previous, next and reload load a preset into the channel and send it,
+        passing over presets that cannot be read; IN, INS and the switches act
+        through their attachments.
     */
     void buttonClicked (juce::Button*) override;
 
@@ -117,6 +126,10 @@ private:
                            juce::Component& parent, ArtworkCache&);
     void setControlsEnabled (bool shouldBeEnabled);
     void fillPresetBox (juce::ComboBox& box, const juce::String& nameToSelect);
+    static void showWarning (const juce::String& title, const juce::Result& failure);
+
+    /** Selects the loaded preset in the box; the placeholder when the box does not list it. */
+    void showLoadedPreset();
 
     // A load's parameter changes are held back from the unit and the whole
     // channel is sent afterwards, a bulk-send pause apart.

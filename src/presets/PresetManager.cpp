@@ -46,21 +46,45 @@ namespace
     }
 
     // Never reads more than a preset can be: a file that grows while it is
-    // read, or a huge one, is refused like a malformed one.
-    std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file)
+    // read, or a huge one, is refused like a malformed one. Without a document,
+    // problem says why, as the end of a sentence for the user.
+    std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file, juce::String& problem)
     {
         if (! isRegularFile (file))
+        {
+            problem = "it is not a plain file.";
             return nullptr;
+        }
 
         juce::FileInputStream in (file);
 
         if (! in.openedOk())
+        {
+            problem = "it cannot be read (" + in.getStatus().getErrorMessage() + ").";
             return nullptr;
+        }
 
         juce::MemoryBlock data;
         in.readIntoMemoryBlock (data, SafeXmlParser::maximumBytes + 1);
-        return PresetManager::parsePresetData (data);
+        auto document = PresetManager::parsePresetData (data);
+
+        if (document == nullptr)
+            problem = data.getSize() > (size_t) SafeXmlParser::maximumBytes ? "it is larger than a preset can be."
+                                                                             : "it is damaged or not a preset.";
+
+        return document;
     }
+
+    // What a failed save or load says: the preset's file, or its name when it
+    // has no file, what did not happen, and why.
+    juce::Result presetFailure (const juce::String& name, const juce::File& file, const char* notDone,
+                                const juce::String& reason)
+    {
+        const auto where = file == juce::File() ? "\"" + name + "\"" : file.getFullPathName();
+        return juce::Result::fail ("The preset " + where + " was not " + notDone + ": " + reason);
+    }
+
+    const char* const nameOutsideFolder = "a preset name cannot name another folder.";
 
     // The system's own words for the last failed call, e.g. "Permission denied".
     juce::String lastSystemError()
@@ -187,17 +211,13 @@ juce::StringArray PresetManager::getPresetNames() const
 juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& channel)
 {
     const auto file = getPresetFile (name);
-    const auto refuse = [&] (const juce::String& reason)
-    {
-        const auto where = file == juce::File() ? "\"" + name + "\"" : file.getFullPathName();
-        return juce::Result::fail ("The preset " + where + " was not saved: " + reason);
-    };
+    const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "saved", reason); };
 
     if (name.isEmpty())
         return refuse ("a preset needs a name.");
 
     if (file == juce::File())
-        return refuse ("a preset name cannot name another folder.");
+        return refuse (nameOutsideFolder);
 
     // A folder of that name is left alone.
     if (file.isDirectory())
@@ -220,32 +240,34 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     return juce::Result::ok();
 }
 
-void PresetManager::loadPreset (const juce::String& name, const juce::String& channel)
+juce::Result PresetManager::loadPreset (const juce::String& name, const juce::String& channel)
 {
     logger->logMessage ("loadPreset Loading preset: " + name);
 
     if (name.isEmpty())
-        return;
+        return juce::Result::ok();
 
     logger->logMessage ("loadPreset getChildFile");
     const auto file = getPresetFile (name);
     logger->logMessage ("loadPreset after getChildFile");
+    const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "loaded", reason); };
 
     if (file == juce::File() || ! file.existsAsFile())
     {
         const auto path = file == juce::File() ? name : file.getFullPathName();
         logger->logMessage ("Preset file " + path + " does not exist");
-        return;
+        return refuse (file == juce::File() ? nameOutsideFolder : "the file does not exist.");
     }
 
     logger->logMessage ("loadPreset XmlDocument");
-    const auto xml = readPresetDocument (file);
+    juce::String problem;
+    const auto xml = readPresetDocument (file, problem);
     logger->logMessage ("loadPreset XmlDocument after");
 
     if (xml == nullptr)
     {
         logger->logMessage ("Preset file " + file.getFullPathName() + " is not a readable preset");
-        return;
+        return refuse (problem);
     }
 
     applyPreset (*xml, channel);
@@ -256,6 +278,7 @@ void PresetManager::loadPreset (const juce::String& name, const juce::String& ch
     logger->logMessage ("loadPreset XmlDocument after replaceState");
 
     currentPresetName = name;
+    return juce::Result::ok();
 }
 
 std::unique_ptr<juce::XmlElement> PresetManager::parsePresetData (const juce::MemoryBlock& data)
@@ -273,37 +296,52 @@ void PresetManager::applyPreset (const juce::XmlElement& document, const juce::S
     StateReplacement::replace (*parameters, state);
 }
 
-int PresetManager::loadPreviousPreset (const juce::String& channel)
+juce::Result PresetManager::loadPreviousPreset (const juce::String& channel)
 {
     return loadStepped (Step::previous, channel);
 }
 
-int PresetManager::loadNextPreset (const juce::String& channel)
+juce::Result PresetManager::loadNextPreset (const juce::String& channel)
 {
     return loadStepped (Step::next, channel);
 }
 
-int PresetManager::reloadCurrentPreset (const juce::String& channel)
+juce::Result PresetManager::reloadCurrentPreset (const juce::String& channel)
 {
     return loadStepped (Step::none, channel);
 }
 
-int PresetManager::loadStepped (Step step, const juce::String& channel)
+juce::Result PresetManager::loadStepped (Step step, const juce::String& channel)
 {
     const auto names = getPresetNames();
 
     if (names.isEmpty())
-        return -1;
+        return juce::Result::ok();
 
-    auto index = names.indexOf (currentPresetName.toString(), false);
+    const auto current = names.indexOf (currentPresetName.toString(), false);
 
-    if (step == Step::previous && --index < 0)
-        index = names.size() - 1;
-    else if (step == Step::next && ++index > names.size() - 1)
-        index = 0;
+    // An unlisted current preset has the empty name: nothing is reloaded.
+    if (step == Step::none)
+        return loadPreset (names[current], channel);
 
-    loadPreset (names[index], channel);
-    return index;
+    // One unreadable file must not stop the stepping, so it is passed over. The
+    // loaded preset comes last, as a step from the only preset has always reloaded it.
+    const auto offset = step == Step::next ? 1 : names.size() - 1;
+    auto index = current >= 0 ? current : (step == Step::next ? names.size() - 1 : 0);
+    juce::StringArray passedOver;
+
+    for (auto candidates = names.size(); --candidates >= 0;)
+    {
+        index = (index + offset) % names.size();
+        const auto loaded = loadPreset (names[index], channel);
+
+        if (loaded.wasOk())
+            break;
+
+        passedOver.add (loaded.getErrorMessage());
+    }
+
+    return passedOver.isEmpty() ? juce::Result::ok() : juce::Result::fail (passedOver.joinIntoString ("\n"));
 }
 
 //==============================================================================

@@ -43,8 +43,10 @@ public:
         names the file and the reason, and leaves the folder as it was. */
     juce::Result savePreset (const juce::String& name, const juce::String& channel);
 
-    /** Installs the named preset's values on the channel; logs each step. */
-    void loadPreset (const juce::String& name, const juce::String& channel);
+    /** Installs the named preset's values on the channel and makes it the current
+        preset; logs each step. A preset that cannot be read changes nothing, and the
+        result names its file and the reason. An empty name loads nothing. */
+    juce::Result loadPreset (const juce::String& name, const juce::String& channel);
 
     /** The document held by a preset file's bytes; nullptr when there are too
         many of them, they are not text or not a preset document we can read. */
@@ -55,16 +57,21 @@ public:
     void applyPreset (const juce::XmlElement& document, const juce::String& channel);
 
     /** Loads the preset before the current one (the last when the current one
-        is not listed). Returns its index, or -1 when there is no preset. */
-    int loadPreviousPreset (const juce::String& channel);
+        is not listed). Presets that cannot be read are passed over, as far round
+        as the current one; when none can be read nothing changes. The result names
+        each preset passed over and why, even when one loaded; an empty folder
+        loads nothing and is no failure. */
+    juce::Result loadPreviousPreset (const juce::String& channel);
 
     /** Loads the preset after the current one (the first when the current one
-        is not listed). Returns its index, or -1 when there is no preset. */
-    int loadNextPreset (const juce::String& channel);
+        is not listed), passing over those that cannot be read as
+        loadPreviousPreset does. */
+    juce::Result loadNextPreset (const juce::String& channel);
 
-    /** Loads the current preset again. Returns its index, or -1 when it is not
-        listed (then nothing is loaded) or there is no preset. */
-    int reloadCurrentPreset (const juce::String& channel);
+    /** Loads the current preset again; nothing when it is not listed or there
+        is no preset. A current preset that can no longer be read changes
+        nothing, and the result says why. */
+    juce::Result reloadCurrentPreset (const juce::String& channel);
 
     //==============================================================================
     /** The channel's current values. */
@@ -98,7 +105,7 @@ private:
         none
     };
 
-    int loadStepped (Step step, const juce::String& channel);
+    juce::Result loadStepped (Step step, const juce::String& channel);
     juce::File getPresetFile (const juce::String& name) const;
 
     juce::File presetFolder;

@@ -21,6 +21,13 @@ namespace
 
         void SetUp() override
         {
+            // What the panels would show in a message box.
+            for (auto* panel : { &left, &right })
+                panel->onLoadFailure = [this, panel] (const juce::Result& failure)
+                {
+                    reports.push_back ({ panel, failure.getErrorMessage() });
+                };
+
             set (ParameterSet::modeId, (float) ParameterSet::Mode::dualMono);
             MessagePump::flush();
             clearQueue();
@@ -57,6 +64,48 @@ namespace
             left.getPresetManager().savePreset (name, "left");
         }
 
+        /** A file in the preset folder that is no preset. */
+        void writeUnreadablePreset (const juce::String& name)
+        {
+            folders.presets.getChildFile (name + ".preset").replaceWithText ("just some words");
+        }
+
+        void refreshBoth()
+        {
+            for (auto* panel : { &left, &right })
+                panel->refreshPresetBox (panel->getPresetBox());
+        }
+
+        void pick (ChannelPanel& panel, const juce::String& name)
+        {
+            auto& box = panel.getPresetBox();
+            clearQueue();
+
+            for (int i = 0; i < box.getNumItems(); ++i)
+                if (box.getItemText (i) == name)
+                    return box.setSelectedItemIndex (i, juce::sendNotificationSync);
+
+            ADD_FAILURE() << name << " is not in the box";
+        }
+
+        /** The panel reported, once, a load that failed, naming these presets' files, one a line. */
+        void expectReported (ChannelPanel& panel, const juce::StringArray& names)
+        {
+            ASSERT_EQ (reports.size(), 1u);
+            EXPECT_EQ (reports[0].panel, &panel);
+            const auto lines = juce::StringArray::fromLines (reports[0].message);
+            ASSERT_EQ (lines.size(), names.size()) << reports[0].message;
+
+            for (int i = 0; i < names.size(); ++i)
+            {
+                EXPECT_TRUE (lines[i].startsWith ("The preset " + folders.presets.getChildFile (names[i] + ".preset").getFullPathName()
+                                                  + " was not loaded: ")) << lines[i];
+                EXPECT_TRUE (lines[i].endsWith ("it is damaged or not a preset.")) << lines[i];
+            }
+
+            reports.clear();
+        }
+
         void click (juce::Button& button)
         {
             clearQueue();
@@ -83,6 +132,14 @@ namespace
             processor, processor.parameters, &link, folders.presets, folders.logs);
         ChannelPanel& left = editor->getLeftPanel();
         ChannelPanel& right = editor->getRightPanel();
+
+        struct Report
+        {
+            ChannelPanel* panel;
+            juce::String message;
+        };
+
+        std::vector<Report> reports;
     };
 }
 
@@ -186,4 +243,87 @@ TEST_F (PresetRowTest, savingTakesOnlyTheNameAndRefillsBothBoxes)
             right.getPresetBox().setSelectedItemIndex (i, juce::sendNotificationSync);
 
     EXPECT_EQ (real ("gain_mid_right"), -2.5f);
+}
+
+// A preset that cannot be read changes nothing, says so and why, and the box
+// goes back to the preset that is loaded: the placeholder while there is none.
+TEST_F (PresetRowTest, pickingAnUnreadablePresetReportsItAndKeepsTheLoadedOne)
+{
+    savePresetWithGain ("a", 1.0f);
+    writeUnreadablePreset ("b");
+    refreshBoth();
+    auto& box = right.getPresetBox();
+
+    pick (right, "b");
+    expectReported (right, { "b" });
+    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (box.getText(), "");
+    EXPECT_EQ (right.getPresetManager().getCurrentPresetName().toString(), "");
+
+    pick (right, "a");
+    EXPECT_TRUE (reports.empty());
+    set ("gain_mid_right", -6.0f);
+    pick (right, "b");
+    expectReported (right, { "b" });
+    EXPECT_EQ (box.getText(), "a");
+    EXPECT_EQ (right.getPresetManager().getCurrentPresetName().toString(), "a");
+    EXPECT_EQ (real ("gain_mid_right"), -6.0f);
+
+    // The other channel's box lists the same presets and still shows its own.
+    EXPECT_EQ (left.getPresetBox().getNumItems(), box.getNumItems());
+    EXPECT_EQ (left.getPresetBox().getSelectedId(), 0);
+}
+
+// Stepping passes over a preset that cannot be read to the next one that can,
+// and says which it passed over; with no other readable preset it stays on the
+// loaded one (reloading it, as a step from the only preset does). A reload of a
+// preset that has become unreadable changes nothing.
+TEST_F (PresetRowTest, steppingPassesOverAnUnreadablePresetAndSaysSo)
+{
+    savePresetWithGain ("a", 1.0f);
+    writeUnreadablePreset ("b");
+    savePresetWithGain ("c", 3.0f);
+    refreshBoth();
+    auto& box = right.getPresetBox();
+    pick (right, "a");
+
+    struct Step { juce::Button& button; const char* expected; bool passesOverB; };
+    const Step steps[] {
+        { right.getNextButton(), "c", true }, { right.getNextButton(), "a", false },
+        { right.getPreviousButton(), "c", false }, { right.getPreviousButton(), "a", true },
+    };
+
+    for (auto& s : steps)
+    {
+        click (s.button);
+        SCOPED_TRACE (juce::String (s.expected) + (s.passesOverB ? " over b" : ""));
+
+        if (s.passesOverB)
+            expectReported (right, { "b" });
+        else
+            EXPECT_TRUE (reports.empty());
+
+        EXPECT_EQ (box.getText(), s.expected);
+        EXPECT_EQ (real ("gain_mid_right"), juce::String (s.expected) == "a" ? 1.0f : 3.0f);
+    }
+
+    // Only "a" is left readable: stepping either way stays on it.
+    writeUnreadablePreset ("c");
+
+    for (auto* button : { &right.getNextButton(), &right.getPreviousButton() })
+    {
+        set ("gain_mid_right", -6.0f);
+        click (*button);
+        expectReported (right, button == &right.getNextButton() ? juce::StringArray ("b", "c") : juce::StringArray ("c", "b"));
+        EXPECT_EQ (box.getText(), "a");
+        EXPECT_EQ (real ("gain_mid_right"), 1.0f);
+    }
+
+    writeUnreadablePreset ("a");
+    set ("gain_mid_right", -6.0f);
+    click (right.getReloadButton());
+    expectReported (right, { "a" });
+    EXPECT_EQ (box.getText(), "a");
+    EXPECT_EQ (real ("gain_mid_right"), -6.0f);
+    EXPECT_EQ (left.getPresetBox().getSelectedId(), 0);
 }

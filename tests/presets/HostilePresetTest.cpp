@@ -36,6 +36,12 @@ namespace
         return dtd + "]><Lyrasene><PARAM id=\"gain_lo\" value=\"&l9;\"/></Lyrasene>";
     }
 
+    void expectRefused (const juce::Result& loaded, const char* why)
+    {
+        EXPECT_TRUE (loaded.failed());
+        EXPECT_TRUE (loaded.getErrorMessage().endsWith (why)) << loaded.getErrorMessage();
+    }
+
     void expectUnchanged (PresetRig& rig, const std::map<juce::String, float>& before)
     {
         EXPECT_EQ (rig.getAllValues(), before);
@@ -71,9 +77,10 @@ TEST (HostilePreset, malformedFilesChangeNothing)
         const auto before = rig.getAllValues();
         rig.writePreset ("Bad", text);
 
-        rig.manager.loadPreset ("Bad", "left");
+        const auto loaded = rig.manager.loadPreset ("Bad", "left");
 
         SCOPED_TRACE (what);
+        expectRefused (loaded, "Bad.preset was not loaded: it is damaged or not a preset.");
         expectUnchanged (rig, before);
     }
 }
@@ -92,22 +99,24 @@ TEST (HostilePreset, filesThatAreNotTextOrTooLargeChangeNothing)
     huge.setSize (50 * 1024 * 1024, true);
     huge.copyFrom ("<Lyrasene>", 0, 10);
 
-    const std::pair<const char*, const juce::MemoryBlock*> cases[] {
-        { "invalid UTF-8", &invalidUtf8 },
-        { "binary", &binary },
-        { "50 MB", &huge },
+    struct Case { const char* what; const juce::MemoryBlock* bytes; const char* why; };
+    const Case cases[] {
+        { "invalid UTF-8", &invalidUtf8, "it is damaged or not a preset." },
+        { "binary", &binary, "it is damaged or not a preset." },
+        { "50 MB", &huge, "it is larger than a preset can be." },
     };
 
-    for (const auto& [what, bytes] : cases)
+    for (const auto& [what, bytes, why] : cases)
     {
         PresetRig rig;
         preparedRig (rig);
         const auto before = rig.getAllValues();
         rig.presetFolder.getChildFile ("Bad.preset").replaceWithData (bytes->getData(), bytes->getSize());
 
-        rig.manager.loadPreset ("Bad", "left");
+        const auto loaded = rig.manager.loadPreset ("Bad", "left");
 
         SCOPED_TRACE (what);
+        expectRefused (loaded, why);
         expectUnchanged (rig, before);
     }
 }
@@ -120,8 +129,7 @@ TEST (HostilePreset, aNamedPipeIsNotWaitedFor)
     const auto before = rig.getAllValues();
     ASSERT_EQ (mkfifo (rig.presetFolder.getChildFile ("Pipe.preset").getFullPathName().toRawUTF8(), 0600), 0);
 
-    rig.manager.loadPreset ("Pipe", "left");
-
+    expectRefused (rig.manager.loadPreset ("Pipe", "left"), "it is not a plain file.");
     expectUnchanged (rig, before);
 }
 #endif

@@ -28,7 +28,7 @@ namespace
 
     enum class Step { previous, next, reload };
 
-    int step (PresetManager& manager, Step s)
+    juce::Result load (PresetManager& manager, Step s)
     {
         switch (s)
         {
@@ -37,7 +37,16 @@ namespace
             case Step::reload:   return manager.reloadCurrentPreset ("right");
         }
 
-        return -2;
+        return juce::Result::fail ("no such step");
+    }
+
+    /** Steps among readable presets and gives the listed index of the current
+        preset afterwards, -1 when it is not listed. */
+    int step (PresetManager& manager, Step s)
+    {
+        const auto loaded = load (manager, s);
+        EXPECT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
+        return manager.getPresetNames().indexOf (manager.getCurrentPresetName().toString());
     }
 }
 
@@ -91,6 +100,74 @@ TEST (PresetStore, stepsThroughTheListedPresetsAndWraps)
             EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), c.current);
         }
     }
+}
+
+// A load that fails names the file and the reason, and changes nothing.
+TEST (PresetStore, aLoadThatFailsSaysWhyAndChangesNothing)
+{
+    PresetRig rig;
+    addThreePresets (rig);
+    rig.writePreset ("Bad", "<Lyrasene>");
+    rig.presetFolder.getChildFile ("Folder.preset").createDirectory();
+
+    struct Case { const char* name; juce::String where; const char* why; };
+    const Case cases[] {
+        { "Gone", rig.presetFolder.getChildFile ("Gone.preset").getFullPathName(), "the file does not exist." },
+        { "Folder", rig.presetFolder.getChildFile ("Folder.preset").getFullPathName(), "the file does not exist." },
+        { "../a", "\"../a\"", "a preset name cannot name another folder." },
+        { "Bad", rig.presetFolder.getChildFile ("Bad.preset").getFullPathName(), "it is damaged or not a preset." },
+    };
+
+    rig.manager.getCurrentPresetName() = "a";
+    rig.setValue (stepProbe, untouched);
+
+    for (const auto& c : cases)
+    {
+        const auto loaded = rig.manager.loadPreset (c.name, "right");
+        EXPECT_EQ (loaded.getErrorMessage(), "The preset " + c.where + " was not loaded: " + c.why);
+        EXPECT_EQ (rig.getValue (stepProbe), untouched) << c.name;
+        EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a") << c.name;
+    }
+}
+
+// Stepping passes over presets that cannot be read, and its result names each
+// one passed over; when none can be read nothing changes.
+TEST (PresetStore, steppingPassesOverUnreadablePresetsAndNamesThem)
+{
+    PresetRig rig;
+    addThreePresets (rig);
+    const auto b = rig.writePreset ("b", "just some words");
+    const auto bb = rig.writePreset ("bb", "<Lyrasene>");
+    const auto lines = [] (const juce::Result& r) { return juce::StringArray::fromLines (r.getErrorMessage()); };
+    const auto notLoaded = [] (const juce::File& f) { return "The preset " + f.getFullPathName() + " was not loaded: it is damaged or not a preset."; };
+
+    rig.manager.getCurrentPresetName() = "a";
+    const auto next = rig.manager.loadNextPreset ("right");
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "c");
+    EXPECT_EQ (rig.getValue (stepProbe), gainOf ("c"));
+    EXPECT_EQ (lines (next), juce::StringArray (notLoaded (b), notLoaded (bb)));
+
+    const auto previous = rig.manager.loadPreviousPreset ("right");
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a");
+    EXPECT_EQ (rig.getValue (stepProbe), gainOf ("a"));
+    EXPECT_EQ (lines (previous), juce::StringArray (notLoaded (bb), notLoaded (b)));
+
+    const auto a = rig.writePreset ("a", "x");
+    const auto c = rig.writePreset ("c", "x");
+    rig.setValue (stepProbe, untouched);
+
+    for (auto s : { Step::next, Step::previous, Step::reload })
+    {
+        const auto loaded = load (rig.manager, s);
+        EXPECT_TRUE (loaded.failed());
+        EXPECT_EQ (lines (loaded).size(), s == Step::reload ? 1 : 4);
+        EXPECT_EQ (rig.getValue (stepProbe), untouched);
+        EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a");
+    }
+
+    EXPECT_EQ (lines (rig.manager.reloadCurrentPreset ("right")), juce::StringArray (notLoaded (a)));
+    EXPECT_EQ (lines (rig.manager.loadNextPreset ("right"))[3], notLoaded (a));
+    EXPECT_EQ (lines (rig.manager.loadPreviousPreset ("right"))[0], notLoaded (c));
 }
 
 TEST (PresetStore, anEmptyFolderLoadsNothing)
@@ -288,9 +365,10 @@ TEST (PresetStore, presetsAreListedAndSteppedByNameIgnoringCase)
     EXPECT_EQ (rig.manager.getPresetNames(), expected);
 
     rig.manager.getCurrentPresetName() = "T06";
-    EXPECT_EQ (rig.manager.loadNextPreset ("left"), expected.indexOf ("T07"));
+    EXPECT_TRUE (rig.manager.loadNextPreset ("left").wasOk());
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "T07");
     rig.manager.getCurrentPresetName() = juce::String();
-    EXPECT_EQ (rig.manager.loadNextPreset ("left"), 0);
+    EXPECT_TRUE (rig.manager.loadNextPreset ("left").wasOk());
     EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a");
 }
 
