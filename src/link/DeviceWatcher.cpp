@@ -5,7 +5,11 @@
 DeviceWatcher::DeviceWatcher (HidControlThread& thread)
     : controlThread (thread)
 {
-    startTimer (tickIntervalMs);
+}
+
+DeviceWatcher::~DeviceWatcher()
+{
+    LookingSchedule::end (std::move (schedule));
 }
 
 void DeviceWatcher::refresh()
@@ -52,18 +56,13 @@ void DeviceWatcher::tick()
         refresh();
 }
 
-void DeviceWatcher::timerCallback()
-{
-    tick();
-}
-
 bool DeviceWatcher::needsLooking()
 {
     for (auto& unit : controlThread.getDeviceList())
         if (! unit.path.startsWith ("/dev/"))
             unitsWithoutNodes = true;
 
-    if (! hotplug.isActive() || unitsWithoutNodes)
+    if (! schedule->isAnnouncing() || unitsWithoutNodes)
         return true;
 
     // Nothing announces that a unit another program held has become free.

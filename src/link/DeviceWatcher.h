@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HidControlThread.h"
-#include "HotplugMonitor.h"
+#include "LookingSchedule.h"
 
 //==============================================================================
 /**
@@ -21,7 +21,7 @@
     chosen unit that is present but not open, for example because another
     program holds it.
 */
-class DeviceWatcher : private juce::Timer
+class DeviceWatcher
 {
 public:
     /** What stands for no unit, in the device box and in a saved state. */
@@ -36,8 +36,9 @@ public:
         virtual void unitsChanged() = 0;
     };
 
-    /** Starts listening for announcements and ticking; create it on the message thread. */
+    /** Starts listening for announcements and ticking. */
     explicit DeviceWatcher (HidControlThread& controlThread);
+    ~DeviceWatcher();
 
     /** Enumerates the units and brings the link up to date. */
     void refresh();
@@ -65,7 +66,6 @@ public:
     void removeListener (Listener* listener)    { listeners.remove (listener); }
 
 private:
-    void timerCallback() override;
     /** Connects the chosen unit when it is present and the link is not open. */
     void connectChosenUnit (const juce::String& chosen, const juce::StringArray& names);
 
@@ -75,7 +75,7 @@ private:
     /** Set once a unit without a device node has been seen: its changes are never announced. */
     bool unitsWithoutNodes = false;
     juce::ListenerList<Listener> listeners;
-    HotplugMonitor hotplug { [this] { refresh(); } };
+    std::shared_ptr<LookingSchedule> schedule = LookingSchedule::start (tickIntervalMs, [this] { tick(); }, [this] { refresh(); });
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceWatcher)
 };

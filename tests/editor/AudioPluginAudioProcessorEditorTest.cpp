@@ -83,6 +83,14 @@ namespace
             ASSERT_TRUE (link.isConnected());
         }
 
+        /** Whether nothing but the notifier's messages is queued. */
+        bool nothingSent() const
+        {
+            const auto queued = link.getQueuedCommands();
+            return countOf (queued, CommandKind::connect) + countOf (queued, CommandKind::disconnect)
+                       + countOf (queued, CommandKind::sendCurrentValue) == 0;
+        }
+
         static int countOf (const std::vector<ControlCommand>& commands, CommandKind kind)
         {
             return (int) std::count_if (commands.begin(), commands.end(),
@@ -294,7 +302,7 @@ TEST_F (EditorTest, deviceBoxShowsTheUnitsTheProcessorFollows)
     ASSERT_EQ (darker, juce::Colour (0xff9f9f9f));
     EXPECT_EQ (itemsOf (box), juce::StringArray ("None", unitName));
     EXPECT_EQ (box.getText(), unitName);
-    EXPECT_TRUE (link.getQueuedCommands().empty()) << "the box showing the open unit changes nothing";
+    EXPECT_TRUE (nothingSent()) << "the box showing the open unit changes nothing";
 
     bus.unplug (serial);
     watcher.refresh();
@@ -319,7 +327,7 @@ TEST_F (EditorTest, deviceBoxShowsTheUnitsTheProcessorFollows)
     MessagePump::flush();
     EXPECT_EQ (itemsOf (box), juce::StringArray ("None", unitName, "Vostrel_TQ9 TQ9E0002"));
     EXPECT_EQ (box.getSelectedId(), 2);
-    EXPECT_TRUE (link.getQueuedCommands().empty());
+    EXPECT_TRUE (nothingSent());
     EXPECT_EQ (link.getDeviceName(), unitName);
 }
 
