@@ -10,6 +10,7 @@ namespace
     // Xlib's handler is a plain function: it reaches the one live instance's callback here.
     std::function<void()>* currentOnLost = nullptr;
     XIOErrorHandler frameworkHandler = nullptr;
+    ::Display* startConnection = nullptr;
 
     juce::String programName()
     {
@@ -26,7 +27,7 @@ namespace
     }
 }
 
-std::optional<juce::String> DisplayConnection::findProblem()
+std::optional<juce::String> DisplayConnection::checkBeforeStart()
 {
     const juce::String name (std::getenv ("DISPLAY"));
 
@@ -35,12 +36,15 @@ std::optional<juce::String> DisplayConnection::findProblem()
     if (name.isEmpty())
         return programName() + ": cannot open the display: DISPLAY is not set";
 
-    auto* display = XOpenDisplay (name.toRawUTF8());
+    // The first Xlib call of a program whose threads use Xlib, as the
+    // framework's would be otherwise.
+    XInitThreads();
+    jassert (startConnection == nullptr);
+    startConnection = XOpenDisplay (name.toRawUTF8());
 
-    if (display == nullptr)
+    if (startConnection == nullptr)
         return programName() + ": cannot open the display \"" + name + "\"";
 
-    XCloseDisplay (display);
     return std::nullopt;
 }
 
@@ -50,6 +54,12 @@ DisplayConnection::DisplayConnection (std::function<void()> onLostToUse)
     jassert (currentOnLost == nullptr);
     currentOnLost = &onLost;
     frameworkHandler = XSetIOErrorHandler (handleLostConnection);
+
+    if (startConnection != nullptr)
+    {
+        XCloseDisplay (startConnection);
+        startConnection = nullptr;
+    }
 }
 
 DisplayConnection::~DisplayConnection()

@@ -30,15 +30,22 @@ public:
     /** The process's exit code after the display was lost. */
     static constexpr int lostDisplayExitCode = 1;
 
-    /** A line saying why no display can be opened, or nothing when the one
-        DISPLAY names answers. An unset or empty DISPLAY counts as none.
-    */
-    static std::optional<juce::String> findProblem();
+    /** Before the framework starts: a line saying why no display can be
+        opened, or nothing when the one DISPLAY names answers. An unset or
+        empty DISPLAY counts as none.
 
-    /** Installs the handler for a lost connection; onLost runs in it, on the
-        thread that noticed the loss, and must make no call to the window
-        system. Create it after the first window: the framework installs its
-        own handler as it opens the display, and would replace this one.
+        The connection made to find out stays open until an instance is
+        created, when the framework has its own: an X server with no client
+        left resets itself, which would hold up the framework's connection
+        for a tenth of a second or more.
+    */
+    static std::optional<juce::String> checkBeforeStart();
+
+    /** Installs the handler for a lost connection, and closes the one
+        checkBeforeStart opened. onLost runs in the handler, on the thread that
+        noticed the loss, and must make no call to the window system. Create
+        it after the first window: the framework installs its own handler as
+        it opens the display, and would replace this one.
     */
     explicit DisplayConnection (std::function<void()> onLost);
 

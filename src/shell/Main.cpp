@@ -10,7 +10,7 @@ JUCE_CREATE_APPLICATION_DEFINE (LyraseneStandaloneApp)
 // framework would start anyway and fail on every window it opens, for ever.
 int main (int argc, char* argv[])
 {
-    if (const auto problem = DisplayConnection::findProblem())
+    if (const auto problem = DisplayConnection::checkBeforeStart())
     {
         std::cerr << *problem << std::endl;
         return EXIT_FAILURE;
