@@ -369,6 +369,9 @@ void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
     echoFilter.valueWritten (command.control);
     device.writeReport ((juce::uint8) command.control, (juce::uint8) value);
 
+    if (slotOf (command.control) == ControlMap::numChannelControls && value != 0)
+        unitMode = command.control - ControlMap::dualMonoButton;
+
     if (options.pauseAfterBulkWrites)
         pauseAfterWrite (command.delayMs);
 }
@@ -435,6 +438,7 @@ void HidControlThread::closeDevice()
     reader.stop();
     device.closeDevice();
     hasStateSnapshot = false;
+    unitMode = -1;
     consecutiveFailedReads = 0;
     echoFilter.reset();
 }
@@ -453,6 +457,15 @@ void HidControlThread::requestState()
     {
         stateSnapshot = answer;
         hasStateSnapshot = true;
+
+        for (int mode = ControlMap::midSideButton; mode >= ControlMap::dualMonoButton; --mode)
+        {
+            if (answer[(size_t) mode] != 0)
+            {
+                unitMode = mode - ControlMap::dualMonoButton;
+                break;
+            }
+        }
     }
 }
 
@@ -581,7 +594,11 @@ void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uin
 {
     int control = controlNumber;
 
-    if (currentMode() == (int) ParameterSet::Mode::stereo && isRightChannelControl (control))
+    // The report means what it meant in the mode the unit was in, which a
+    // mode change queued on screen has not reached yet.
+    const auto modeOfUnit = unitMode >= 0 ? unitMode : currentMode();
+
+    if (modeOfUnit == (int) ParameterSet::Mode::stereo && isRightChannelControl (control))
         control = ControlMap::getCounterpartControlNumber (control);
 
     const auto slot = slotOf (control);
@@ -595,6 +612,9 @@ void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uin
     // swallow a real change back to this value from the screen.
     if (control >= ControlMap::dualMonoButton && control <= ControlMap::midSideButton)
     {
+        if (deviceValue != 0)
+            unitMode = control - ControlMap::dualMonoButton;
+
         if (deviceValue == 0 || ! applyModeChange (control - ControlMap::dualMonoButton))
             return;
     }

@@ -203,6 +203,8 @@ private:
     HidDevice::Report stateSnapshot {};
     /** Whether stateSnapshot holds the open unit's answer, so a restore never applies stale or empty data. */
     bool hasStateSnapshot = false;
+    /** The mode the open unit is in, as last written, reported or answered; -1 while not known. */
+    int unitMode = -1;
 
     EchoFilter echoFilter;
     /** The number of the last change posted to the message thread. */

@@ -296,6 +296,8 @@ TEST_F (HidControlThreadTest, reportsFromTheRightChannelDriveTheLeftInStereo)
         setMode (c.mode);
         setRealValue ("gain_lo_left", 0.0f);
         setRealValue ("gain_lo_right", 0.0f);
+        // Reports mean what they mean in the unit's own mode.
+        bus.withUnit (serial, [&c] (VirtualUnit& unit) { unit.mode = (int) c.mode; });
 
         auto& thread = steppedLink();
         connect();
