@@ -190,6 +190,17 @@ expect_equal "preset folder after a refused save" "$(ls -A "$preset_folder" | md
 chmod 755 "$preset_folder"
 echo "a save into a folder that cannot be written is refused on screen"
 
+# A preset that cannot be read: stepping onto it on the right says so on
+# screen, and passes over it.
+printf 'just some words' >"$preset_folder/$preset_name-broken.preset"
+click_at $(( 550 + 397 )) 17
+wait_for_window "Preset not loaded" >/dev/null
+xdotool key Return
+report_gone() { [ -z "$(xdotool search --onlyvisible --name "^Preset not loaded\$" 2>/dev/null)" ]; }
+eventually 3 report_gone || fail "the report stays on screen after Return"
+rm "$preset_folder/$preset_name-broken.preset"
+echo "an unreadable preset is reported on screen"
+
 # 7. 150 % makes the window half as large again.
 click_at $(( 1110 - 35 )) 642
 for _ in 1 2 3 4 5; do xdotool key Down; done
