@@ -10,8 +10,9 @@
 /**
     Keeps the settings file in step with the session, so that a crash, a power
     cut or a lost display costs at most the last second: the window's position
-    and the processor's state are written about a second after they change, at
-    most once a second while they keep changing, and never while nothing does.
+    and the processor's state are written within about a second of changing,
+    at most once a second while they keep changing, and never while nothing
+    does.
 
     The framework's PropertiesFile writes the whole file to a temporary file in
     the same folder, flushed to the disk, and renames it over the old one, so
@@ -48,7 +49,8 @@ private:
     juce::PropertiesFile& settings;
 
     /** Set on whichever thread changed a parameter (the link changes them on
-        its own thread); taken on the message thread. */
+        its own thread); taken on the message thread. Set at first, so that the
+        first check compares the state with what the file holds. */
     std::atomic<bool> parameterChanged { true };
 
     /** The unit open and the unit chosen, as last compared. */
