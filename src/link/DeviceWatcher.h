@@ -7,8 +7,9 @@
 /**
     Follows the units that are present for the processor, whether or not its
     window is open: remembers every unit seen, closes the link when the chosen
-    unit vanishes and connects it again when it comes back. Runs on the message
-    thread; it changes the link only by queueing commands.
+    unit vanishes and connects it again when it comes back. It looks on the
+    message thread, and changes the link only by queueing commands; a host may
+    create and destroy it, with the processor, on a thread of its own.
 
     The chosen unit is the link's (HidControlThread::getChosenDeviceName): the
     user's choice, or a restored state's. Closing a vanished unit keeps it

@@ -20,7 +20,8 @@ class HotplugMonitor
 {
 public:
     /** Starts listening. onChange runs on the message thread once for each
-        batch of events that arrive together. Create it on the message thread.
+        batch of events that arrive together. Destroy it on the message thread,
+        so that it never goes during a call.
     */
     explicit HotplugMonitor (std::function<void()> onChange);
     ~HotplugMonitor();
