@@ -69,7 +69,12 @@ namespace
         float realValue (const juce::String& id) { return processor.realValue (id); }
         void setRealValue (const juce::String& id, float real) { processor.setRealValue (id, real); }
 
-        void setMode (Mode mode) { setRealValue (ParameterSet::modeId, (float) mode); }
+        /** The mode on screen and on the unit, whose reports mean what they mean in its own mode. */
+        void setMode (Mode mode)
+        {
+            setRealValue (ParameterSet::modeId, (float) mode);
+            testbed->withUnit ([mode] (VirtualUnit& unit) { unit.mode = (int) mode; });
+        }
 
         /** The real value a device value stands for on that control. */
         float fromDevice (int control, int deviceValue)
