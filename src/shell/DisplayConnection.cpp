@@ -40,7 +40,11 @@ std::optional<juce::String> DisplayConnection::checkBeforeStart()
     // framework's would be otherwise.
     XInitThreads();
     jassert (startConnection == nullptr);
-    startConnection = XOpenDisplay (name.toRawUTF8());
+
+    // A second try, as the framework makes: a server that is resetting
+    // itself (its last client has just left) may turn a connection away.
+    for (int attempt = 0; attempt < 2 && startConnection == nullptr; ++attempt)
+        startConnection = XOpenDisplay (name.toRawUTF8());
 
     if (startConnection == nullptr)
         return programName() + ": cannot open the display \"" + name + "\"";
