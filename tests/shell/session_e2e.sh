@@ -68,17 +68,22 @@ click_at() {
 
 saved() { "$probe" "$settings" gain_lo_left device_name auto_connect; }
 
-# What this round changes: a knob on the unit's panel and the window's place.
-# Sets the expectations the next start and the file are checked against.
+# What this round changes: the window's place, seen on disk while the program
+# runs, then a knob on the unit's panel, which the way the round ends must
+# save. Sets the expectations the next start and the file are checked against.
+# (The move goes first: the X server tells the program of it in its own time,
+# and a server killed meanwhile never does.)
 change_session() {
     local device_value="$1" left="$2" top="$3"
-    unit turn gain_lo_left "$device_value" >/dev/null
     xdotool windowmove "$window" "$left" "$top"
+    read -r expected_x expected_y _ _ < <(window_geometry "$window")
+    position_on_disk() { saved | grep -q "^windowX=$expected_x windowY=$expected_y "; }
+    eventually 3 position_on_disk || fail "round $round: the window's new place is not on disk while the program runs"
+    unit turn gain_lo_left "$device_value" >/dev/null
     # Time for the turn to reach the screen from the unit.
     sleep 0.5
     expected_values="$(unit_values)"
     expected_mode="$(unit_mode)"
-    read -r expected_x expected_y _ _ < <(window_geometry "$window")
     # Device values 0 to 40 are -10 to +10 dB in steps of 0.5.
     expected_gain="$(awk -v v="$device_value" 'BEGIN { print (v - 20) / 2 }')"
 }
@@ -115,15 +120,29 @@ check_restored() {
 
 start_xvfb 1600x1100
 
+# choose_until CONDITION X Y KEYS...: clicks at X Y in the editor and types
+# the keys into the menu that opens, until the file shows the choice made.
+# A menu takes the keys only once it is up, which under load can take longer
+# than the pause after the click; one still open is closed before trying again.
+choose_until() {
+    local condition="$1" click_x="$2" click_y="$3"
+    shift 3
+    for _ in 1 2 3; do
+        click_at "$click_x" "$click_y"
+        xdotool key "$@"
+        if eventually 3 "$condition"; then return 0; fi
+        xdotool key Escape
+    done
+    return 1
+}
+
 # 1. A first start: choose the unit, turn Auto Connect on (settings menu:
 # About, Auto Connect), and see both on disk without quitting.
 start
-click_at 560 17
-xdotool key Down Return
-click_at 1033 643
-xdotool key Down Down Return
-chosen_on_disk() { [ -f "$settings" ] && saved | grep -q " device_name=$unit_name auto_connect=on$"; }
-eventually 5 chosen_on_disk || fail "the chosen unit and Auto Connect are not on disk while the program runs"
+unit_on_disk() { saved 2>/dev/null | grep -q " device_name=$unit_name "; }
+choose_until unit_on_disk 560 17 Down Return || fail "the chosen unit is not on disk while the program runs"
+auto_connect_on_disk() { saved 2>/dev/null | grep -q " auto_connect=on$"; }
+choose_until auto_connect_on_disk 1033 643 Down Down Return || fail "Auto Connect is not on disk while the program runs"
 
 # Its X connection killed half a second after the last change: it saves and ends.
 change_session 30 123 145
