@@ -191,4 +191,21 @@ expect_equal "exit code after SIGTERM" "$exit_code" 0
 check_log "SIGTERM"
 check_file "SIGTERM"
 
+# 6. The chosen unit unplugged when the program quits stays the chosen one:
+# the next start with it present connects it and gives it the saved values.
+start
+check_restored "SIGTERM"
+expect_equal "unplugging the unit" "$(unit unplug VU000001)" "ok"
+# The watcher's next look finds it gone and closes it.
+sleep 2
+kill -TERM "$program_pid"
+wait_for_exit_code 20
+expect_equal "exit code after quitting without the unit" "$exit_code" 0
+check_log "quitting without the unit"
+check_file "quitting without the unit"
+start
+check_restored "quitting without the unit"
+kill -TERM "$program_pid"
+wait_for_exit_code 20
+
 echo "session end to end: passed"
