@@ -100,7 +100,9 @@ double AudioPluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 int AudioPluginAudioProcessor::getNumPrograms() { return 1; }
 int AudioPluginAudioProcessor::getCurrentProgram() { return 0; }
 void AudioPluginAudioProcessor::setCurrentProgram (int) {}
-const juce::String AudioPluginAudioProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program by name (an LV2 preset, a VST3 program list); it
+// holds the current settings, so it takes the plug-in's name, not "Default".
+const juce::String AudioPluginAudioProcessor::getProgramName (int) { return getName(); }
 void AudioPluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================

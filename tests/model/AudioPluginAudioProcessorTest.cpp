@@ -31,7 +31,8 @@ TEST (AudioPluginAudioProcessor, identityAndPrograms)
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "x");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    // Validators and LV2 hosts reject a program without a name.
+    EXPECT_EQ (processor.getProgramName (0), "Vostrel TQ9 Control");
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
