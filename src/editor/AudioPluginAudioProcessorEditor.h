@@ -74,6 +74,9 @@ public:
     static juce::String getAboutTitle();
     static juce::String getAboutText();
 
+    /** The formats for the about box: "VST3", "VST3 or LV2", "VST3, LV2 or AU". */
+    static juce::String describePluginFormats (const juce::StringArray& formats);
+
     //==============================================================================
     static constexpr int editorWidth = 1110;
     static constexpr int editorHeight = 660;

@@ -457,6 +457,29 @@ TEST_F (EditorTest, settingsMenuEntriesAndResults)
     EXPECT_EQ (e.getVersionLabel().getText(), "V0.4.2 Beta");
 }
 
+TEST (AboutBox, namesTheFormatsThisSystemGets)
+{
+    struct Case { juce::StringArray formats; const char* text; };
+    const Case cases[] {
+        { {}, "" },
+        { { "VST3" }, "VST3" },
+        { { "VST3", "AU" }, "VST3 or AU" },
+        { { "VST3", "LV2", "AU" }, "VST3, LV2 or AU" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (AudioPluginAudioProcessorEditor::describePluginFormats (c.formats), c.text) << c.formats.joinIntoString (",");
+
+    // Windows gets the VST3 alone, Linux the VST3 and the LV2; neither an AU.
+   #if JUCE_WINDOWS
+    const auto expected = "\n \n Plugin: VST3 \n";
+   #else
+    const auto expected = "\n \n Plugin: VST3 or LV2 \n";
+   #endif
+    EXPECT_TRUE (AudioPluginAudioProcessorEditor::getAboutText().contains (expected))
+        << AudioPluginAudioProcessorEditor::getAboutText();
+}
+
 TEST_F (EditorTest, layOutMatchesTheFrame)
 {
     auto& e = open();
