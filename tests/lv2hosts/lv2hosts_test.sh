@@ -5,8 +5,10 @@
 # for bit. Hosts and server run as an unprivileged user when started as root.
 # The plug-in opens an X display even with no window (":0" when DISPLAY is
 # unset), so the test gives it an Xvfb of its own.
-#   lv2hosts_test.sh --bundle DIR --uri URI --loop PROGRAM
-# DIR is the bundle ("Vostrel TQ9 Control.lv2"), PROGRAM tq9_jack_loop.
+#   lv2hosts_test.sh --bundle DIR --uri URI --loop PROGRAM --lv2-core DIR
+# DIR is the bundle ("Vostrel TQ9 Control.lv2"), PROGRAM tq9_jack_loop, and
+# --lv2-core the LV2 core specification's bundle, which defines the plug-in
+# classes hosts file plug-ins by.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,16 +17,18 @@ source "$here/../xvfb_helpers.sh"
 bundle=""
 uri=""
 loop=""
+lv2_core=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --bundle) bundle="$2"; shift 2 ;;
         --uri) uri="$2"; shift 2 ;;
         --loop) loop="$2"; shift 2 ;;
+        --lv2-core) lv2_core="$2"; shift 2 ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
-if [ -z "$bundle" ] || [ -z "$uri" ] || [ -z "$loop" ]; then
-    echo "usage: $0 --bundle DIR --uri URI --loop PROGRAM" >&2
+if [ -z "$bundle" ] || [ -z "$uri" ] || [ -z "$loop" ] || [ -z "$lv2_core" ]; then
+    echo "usage: $0 --bundle DIR --uri URI --loop PROGRAM --lv2-core DIR" >&2
     exit 2
 fi
 for tool in lv2info jalv jackd jack_wait jack_lsp; do
@@ -66,6 +70,7 @@ trap 'stop_hosts; stop_xvfb; rm -rf "$scratch"' EXIT
 # name of the test's own.
 mkdir -p "$scratch/lv2" "$scratch/home" "$scratch/runtime" "$scratch/tmp"
 cp -r "$bundle" "$scratch/lv2/"
+cp -r "$lv2_core" "$scratch/lv2/lv2core.lv2"
 loop="$(user_copy "$scratch" "$loop")"
 user_scratch "$scratch"
 chmod 700 "$scratch/runtime"
@@ -89,6 +94,10 @@ expect_equal "plug-in found" "$(head -n 1 "$scratch/lv2info.out")" "$uri"
 expect_equal "name" "$(sed -n 's/^\tName: *//p' "$scratch/lv2info.out")" "Vostrel TQ9 Control"
 expect_equal "binary" "$(sed -n 's/^\tBinary: *//p' "$scratch/lv2info.out")" \
     "file://$scratch/lv2/Vostrel%20TQ9%20Control.lv2/libVostrel%20TQ9%20Control.so"
+# Filed among the equalisers, as the VST3 is; its one preset has a name.
+expect_equal "class" "$(sed -n 's/^\tClass: *//p' "$scratch/lv2info.out")" "Equaliser Plugin"
+expect_equal "presets" "$(sed -n '/^\tPresets:/,/^$/ { /^\t  */ { s/^\t *//; /./p } }' "$scratch/lv2info.out")" \
+    "Vostrel TQ9 Control"
 # Ports: "symbol kind direction", kinds and directions in either order.
 ports="$(awk '
     /^\tPort [0-9]+:/ { if (symbol != "") print symbol, kind, direction; symbol = kind = direction = "" }
