@@ -210,4 +210,15 @@ namespace ControlMap
         return controlNumber >= 0 && controlNumber < numChannelControls
                && channelControlAt (controlNumber).kind == ParameterSet::ControlKind::toggle;
     }
+
+    void prepareTables()
+    {
+        controlIdList();
+        controlNumberTable();
+        counterpartTable();
+        numbersIgnoringCase();
+
+        for (int number = 0; number < numChannelControls; ++number)
+            tableForControlNumber (number);
+    }
 }

@@ -72,4 +72,9 @@ namespace ControlMap
 
     /** True for the channel controls that are on/off switches (device value 0 or 40). */
     bool isSwitch (int controlNumber);
+
+    /** Builds every lookup table now. They are built once, on first use, under
+        a lock: first use must not be a host's audio thread.
+    */
+    void prepareTables();
 }

@@ -82,6 +82,7 @@ HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& paramete
       echoFilter (options.wallClock)
 {
     HidDevice::initialiseLibrary();
+    ControlMap::prepareTables();
 
     if (options.startThread)
         startThread();

@@ -190,9 +190,22 @@ void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterI
         return;
     }
 
-    // A user's mode change: the unit's right channel starts from the left.
     if (parameterId == ParameterSet::modeId)
-        copyLeftToRight();
+    {
+        // A real change of mode: the unit's right channel starts from the left.
+        // The framework also announces a parameter's first value unchanged.
+        if (lastMode.exchange ((int) newValue) != (int) newValue)
+            copyLeftToRight();
+    }
+    else if (copyingThread.load() != juce::Thread::getCurrentThreadId())
+    {
+        // A right-channel value set after a mode change is newer than the copy
+        // on its way, which must leave it alone.
+        const auto index = ControlMap::controlIdList().indexOf (parameterId) - ParameterSet::numChannelControls;
+
+        if (juce::isPositiveAndBelow (index, ParameterSet::numChannelControls))
+            rightChangedSinceModeChange[(size_t) index] = true;
+    }
 
     // In Stereo the unit follows the left channel alone.
     if (isStereo()
@@ -210,6 +223,8 @@ void AudioPluginAudioProcessor::stateReplacementStarted()
     {
         replacedParameters.fill (false);
         replacingThread = juce::Thread::getCurrentThreadId();
+        // A copy still on its way belongs to the state being replaced.
+        ++copyGeneration;
     }
 }
 
@@ -218,6 +233,7 @@ void AudioPluginAudioProcessor::stateReplacementFinished()
     if (--stateReplacementDepth == 0)
     {
         replacingThread = nullptr;
+        lastMode = currentMode();
         sendReplacedValues();
     }
 
@@ -260,30 +276,47 @@ bool AudioPluginAudioProcessor::isStereo() const
     return mode > 0.0f && mode < 1.0f;
 }
 
+int AudioPluginAudioProcessor::currentMode() const
+{
+    return juce::roundToInt (parameters.getRawParameterValue (ParameterSet::modeId)->load());
+}
+
 void AudioPluginAudioProcessor::copyLeftToRight()
 {
-    const auto& ids = ControlMap::controlIdList();
-    std::array<float, ParameterSet::numChannelControls> leftValues {};
+    const auto generation = ++copyGeneration;
 
-    for (int i = 0; i < ParameterSet::numChannelControls; ++i)
-        leftValues[(size_t) i] = parameters.getParameter (ids[i])->getValue();
+    for (auto& changed : rightChangedSinceModeChange)
+        changed = false;
 
-    juce::MessageManager::callAsync (postedCalls.guard ([this, &ids, leftValues]
+    juce::MessageManager::callAsync (postedCalls.guard ([this, generation]
     {
+        // A later mode change makes its own copy; a state loaded since brought its own right channel.
+        if (copyGeneration.load() != generation)
+            return;
+
+        const auto& ids = ControlMap::controlIdList();
         const auto stereo = isStereo();
+        copyingThread = juce::Thread::getCurrentThreadId();
 
         for (int i = 0; i < ParameterSet::numChannelControls; ++i)
         {
+            if (rightChangedSinceModeChange[(size_t) i])
+                continue;
+
+            // The left value as it is now, not as it was at the mode change.
+            const auto left = parameters.getParameter (ids[i])->getValue();
             const auto& id = ids[i + ParameterSet::numChannelControls];
             auto* right = parameters.getParameter (id);
 
-            if (right->getValue() != leftValues[(size_t) i])
-                ParameterGesture::make (*right, leftValues[(size_t) i]);
+            if (right->getValue() != left)
+                ParameterGesture::make (*right, left);
             // Out of Stereo the unit's right channel is written whole: what it
             // held in Stereo, where it follows the left, is not known here.
             else if (! stereo)
                 controlThread.sendParameter (id, parameters.getRawParameterValue (id)->load(), 0);
         }
+
+        copyingThread = nullptr;
     }));
 }
 

@@ -80,6 +80,7 @@ public:
 private:
     void addInitialDeviceNode();
     void copyLeftToRight();
+    int currentMode() const;
     void sendReplacedValues();
     bool isStereo() const;
 
@@ -93,6 +94,15 @@ private:
     std::atomic<juce::Thread::ThreadID> replacingThread { nullptr };
     int stateReplacementDepth = 0;
     std::array<bool, ParameterSet::numParameters> replacedParameters {};
+
+    /** The mode last seen by the listener, so that only a real change copies the left channel. */
+    std::atomic<int> lastMode { (int) ParameterSet::defaultMode };
+    /** Numbers the copies asked for; a copy runs only if no later one, and no state, came since. */
+    std::atomic<juce::uint32> copyGeneration { 0 };
+    /** The right-channel values set since the last mode change, which its copy leaves alone. */
+    std::array<std::atomic<bool>, ParameterSet::numChannelControls> rightChangedSinceModeChange {};
+    /** The thread making the copy, whose own right-channel changes are not newer than it. */
+    std::atomic<juce::Thread::ThreadID> copyingThread { nullptr };
 
     /** Calls posted to the message thread run only while the processor lives. */
     LifetimeGuard postedCalls;

@@ -141,6 +141,39 @@ TEST_F (ProcessorLinkTest, aChangeToStereoCopiesWithoutSending)
     EXPECT_EQ (processor->parameters.getRawParameterValue ("hi_cut_right")->load(), 16000.0f);
 }
 
+TEST_F (ProcessorLinkTest, theCopyOfTheLeftChannelTouchesOnlyWhatAModeChangeLeftBehindIt)
+{
+    auto real = [this] (const juce::String& id) { return processor->parameters.getRawParameterValue (id)->load(); };
+
+    // A mode announced again unchanged copies nothing.
+    make();
+    set ("gain_lo_left", 5.0f);
+    processor->parameterChanged (ParameterSet::modeId, (float) ParameterSet::Mode::stereo);
+    MessagePump::flush();
+    EXPECT_EQ (real ("gain_lo_right"), 0.0f);
+
+    // The left value as it is when the copy runs; a right value automated
+    // after the mode change (in the same block) stays.
+    set (ParameterSet::modeId, (float) ParameterSet::Mode::dualMono);
+    set ("gain_mid_left", 3.0f);
+    set ("gain_hi_right", -2.0f);
+    MessagePump::flush();
+    EXPECT_EQ (real ("gain_lo_right"), 5.0f);
+    EXPECT_EQ (real ("gain_mid_right"), 3.0f);
+    EXPECT_EQ (real ("gain_hi_right"), -2.0f);
+
+    // A state restored before the copy runs keeps its own right channel.
+    juce::MemoryBlock saved;
+    set ("gain_output_right", 4.0f);
+    processor->getStateInformation (saved);
+    set ("gain_output_right", 0.0f);
+    set (ParameterSet::modeId, (float) ParameterSet::Mode::midSide);
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    MessagePump::flush();
+    EXPECT_EQ (real ("gain_output_right"), 4.0f);
+    EXPECT_EQ ((int) real (ParameterSet::modeId), (int) ParameterSet::Mode::dualMono);
+}
+
 TEST_F (ProcessorLinkTest, loadingAStateWithAutoConnectOnReconnectsAndSendsEverything)
 {
     make();
