@@ -33,7 +33,8 @@ for case in "unset" "empty" "$nowhere"; do
 
     [ "$exit_code" -ne 0 ] || { echo "FAILED DISPLAY $case: exit code 0" >&2; exit 1; }
     [ "$exit_code" -ne 124 ] || { echo "FAILED DISPLAY $case: still running after 20 s" >&2; exit 1; }
-    expect_equal "DISPLAY $case: lines on stderr" "$(wc -l <"$work/err")" 1
+    # A debug build's framework prints its version before main runs; that line is not the program's.
+    expect_equal "DISPLAY $case: lines on stderr" "$(grep -vc '^JUCE v' "$work/err")" 1
     grep -q "^$name: cannot open the display" "$work/err" || { echo "FAILED DISPLAY $case: $(cat "$work/err")" >&2; exit 1; }
     expect_equal "DISPLAY $case: files written" "$(find "$HOME" "$XDG_DATA_HOME" -mindepth 1 | wc -l)" 0
 done
