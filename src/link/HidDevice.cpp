@@ -1,4 +1,5 @@
 #include "HidDevice.h"
+#include "ProcessWideLock.h"
 
 #include <hidapi/hidapi.h>
 
@@ -25,15 +26,15 @@ HidDevice::~HidDevice()
     closeDevice();
 }
 
-juce::CriticalSection& HidDevice::libraryLock()
+ProcessWideLock& HidDevice::libraryLock()
 {
-    static juce::CriticalSection lock;
+    static ProcessWideLock lock { "hidapi" };
     return lock;
 }
 
 void HidDevice::initialiseLibrary()
 {
-    const juce::ScopedLock ll (libraryLock());
+    const ProcessWideLock::ScopedLockType ll (libraryLock());
     hid_init();
 }
 
@@ -41,7 +42,7 @@ void HidDevice::initialiseLibrary()
 std::vector<DeviceInfo> HidDevice::enumerate() const
 {
     std::vector<DeviceInfo> result;
-    const juce::ScopedLock ll (libraryLock());
+    const ProcessWideLock::ScopedLockType ll (libraryLock());
     auto* list = hid_enumerate (vendorId, 0);
 
     for (auto* entry = list; entry != nullptr; entry = entry->next)
@@ -74,7 +75,7 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
     }
 
     {
-        const juce::ScopedLock ll (libraryLock());
+        const ProcessWideLock::ScopedLockType ll (libraryLock());
         handle = hid_open (unit.vendorId, unit.productId, unit.serial.toWideCharPointer());
         openError = handle != nullptr ? juce::String() : fromWide (hid_error (nullptr));
     }
@@ -110,7 +111,7 @@ void HidDevice::closeDevice()
 
     if (handle != nullptr)
     {
-        const juce::ScopedLock ll (libraryLock());
+        const ProcessWideLock::ScopedLockType ll (libraryLock());
         hid_close (handle);
         handle = nullptr;
     }
@@ -204,7 +205,7 @@ void HidDevice::writeReport (juce::uint8 control, juce::uint8 value)
     juce::ignoreUnused (node);
    #endif
 
-    const juce::ScopedLock ll (libraryLock());
+    const ProcessWideLock::ScopedLockType ll (libraryLock());
     hid_write (target, report.data(), report.size());
 }
 

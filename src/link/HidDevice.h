@@ -8,6 +8,7 @@
 #include <vector>
 
 struct hid_device_;
+class ProcessWideLock;
 
 #ifndef TQ9_VENDOR_ID
  #define TQ9_VENDOR_ID 0x2f17
@@ -116,10 +117,12 @@ public:
 private:
     /** The HID library keeps process-wide state that enumerating, opening and
         closing replace without a lock of their own, so every call into it but
-        a read on an open unit is made under this one lock, whichever thread
-        and whichever link makes it. Never held while waiting for a report.
+        a read on an open unit is made under this one lock, whichever thread,
+        link and plug-in module makes it: the VST3 and the LV2 each carry their
+        own copy of this code, and both call the one system library. Never
+        held while waiting for a report.
     */
-    static juce::CriticalSection& libraryLock();
+    static ProcessWideLock& libraryLock();
 
     UnitClaim claim;
     hid_device_* handle = nullptr;
