@@ -8,6 +8,16 @@
  #include <unistd.h>
 #endif
 
+// Windows' HID library has no node beside its handle to write to, so writes
+// get a handle of their own there. A test turns this on elsewhere.
+#ifndef TQ9_HID_WRITE_HANDLE
+ #if JUCE_WINDOWS
+  #define TQ9_HID_WRITE_HANDLE 1
+ #else
+  #define TQ9_HID_WRITE_HANDLE 0
+ #endif
+#endif
+
 namespace
 {
     juce::String fromWide (const wchar_t* text)
@@ -78,6 +88,20 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
         const ProcessWideLock::ScopedLockType ll (libraryLock());
         handle = hid_open (unit.vendorId, unit.productId, unit.serial.toWideCharPointer());
         openError = handle != nullptr ? juce::String() : fromWide (hid_error (nullptr));
+
+       #if TQ9_HID_WRITE_HANDLE
+        // The system opens a unit shared, so a second open of its path works
+        // wherever the first did.
+        if (handle != nullptr)
+            writeHandle = hid_open_path (unit.path.toRawUTF8());
+
+        if (handle != nullptr && writeHandle == nullptr)
+        {
+            openError = fromWide (hid_error (nullptr));
+            hid_close (handle);
+            handle = nullptr;
+        }
+       #endif
     }
 
    #if JUCE_LINUX || JUCE_BSD
@@ -112,8 +136,13 @@ void HidDevice::closeDevice()
     if (handle != nullptr)
     {
         const ProcessWideLock::ScopedLockType ll (libraryLock());
+
+        if (writeHandle != nullptr)
+            hid_close (writeHandle);
+
         hid_close (handle);
         handle = nullptr;
+        writeHandle = nullptr;
     }
 
     claim.release();
@@ -183,7 +212,7 @@ void HidDevice::writeReport (juce::uint8 control, juce::uint8 value)
 
     {
         const juce::ScopedLock sl (deviceLock);
-        target = handle;
+        target = writeHandle != nullptr ? writeHandle : handle;
         node = claim.getNodeDescriptor();
     }
 
@@ -205,6 +234,8 @@ void HidDevice::writeReport (juce::uint8 control, juce::uint8 value)
     juce::ignoreUnused (node);
    #endif
 
+    // Windows' second handle, or the virtual unit's only one, which bears a
+    // read and a write at once.
     const ProcessWideLock::ScopedLockType ll (libraryLock());
     hid_write (target, report.data(), report.size());
 }

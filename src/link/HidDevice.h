@@ -99,9 +99,10 @@ public:
     ReadResult readReport (Report& buffer, int timeoutMs);
 
     /** Writes [2, control, value]; a failure is ignored. Only the thread that
-        opened the unit writes to it and closes it. Where the unit has a node
-        of its own the report goes straight to the node, so that the HID
-        library's handle belongs to the reading thread alone.
+        opened the unit writes to it and closes it. The report goes straight to
+        the unit's node where it has one (Linux), and through a second handle
+        on Windows, so that the HID library's reading handle belongs to the
+        reading thread alone.
     */
     void writeReport (juce::uint8 control, juce::uint8 value);
 
@@ -126,6 +127,11 @@ private:
 
     UnitClaim claim;
     hid_device_* handle = nullptr;
+    /** On Windows, the unit opened a second time for writing: the library's
+        handle keeps one error text that a read and a write would both replace.
+        Null elsewhere.
+    */
+    hid_device_* writeHandle = nullptr;
     juce::String openSerial;
     juce::CriticalSection deviceLock;
     juce::CriticalSection versionLock;

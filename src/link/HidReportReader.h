@@ -14,7 +14,8 @@
     While it runs, this thread is the only one that uses the unit's HID handle:
     the HID library keeps an error text per handle that its read and its write
     both replace without a lock, so the control thread writes to the unit's
-    node directly (see HidDevice::writeReport).
+    node directly, or on Windows through a second handle (see
+    HidDevice::writeReport).
 */
 class HidReportReader : private juce::Thread
 {
