@@ -92,6 +92,11 @@ namespace
             if (! lockByte (fd, presentByte, F_RDLCK, true))
             {
                 problem = std::strerror (errno);
+
+                // A file system without such locks: no copy can use the file.
+                if (errno == EINVAL)
+                    ::unlink (path.toRawUTF8());
+
                 ::close (fd);
                 return -1;
             }
