@@ -3,6 +3,8 @@
 #include "StateReplacement.h"
 #include "ThreadStopping.h"
 
+#include <limits>
+
 namespace
 {
     // A handle whose reads keep failing belongs to a unit that was pulled out,
@@ -127,8 +129,11 @@ void HidControlThread::sendParameter (const juce::String& id, float value, int d
         if (value < 0.0f || value >= (float) numModes)
             return;
 
-        queueCommand ({ CommandKind::setControl, ControlMap::dualMonoButton + (int) value,
-                        (float) ControlMap::buttonPress, delayMs, {}, 0, fromUnit });
+        if (delayMs == 0 && ! fromUnit)
+            handOver ({ ChangeSlots::modeSlot, (int) value, false, 0 });
+        else
+            queueCommand ({ CommandKind::setControl, ControlMap::dualMonoButton + (int) value,
+                            (float) ControlMap::buttonPress, delayMs, {}, 0, fromUnit });
         return;
     }
 
@@ -137,8 +142,58 @@ void HidControlThread::sendParameter (const juce::String& id, float value, int d
     if (! ControlMap::hasControlNumber (id) || ControlMap::isModeId (id))
         return;
 
-    queueCommand ({ CommandKind::setControl, ControlMap::getControlNumber (id),
-                    (float) ControlMap::toDeviceValue (id, value, parameters), delayMs, {}, 0, fromUnit });
+    const auto control = ControlMap::getControlNumber (id);
+    const auto deviceValue = ControlMap::toDeviceValue (id, value, parameters);
+
+    // Echoes come on the message thread, one for each change the unit
+    // reported, and each must meet its report: they are never merged.
+    if (delayMs == 0 && ! fromUnit)
+        handOver ({ control, deviceValue, false, 0 });
+    else
+        queueCommand ({ CommandKind::setControl, control, (float) deviceValue, delayMs, {}, 0, fromUnit });
+}
+
+void HidControlThread::handOver (ChangeSlots::Change change)
+{
+    change.sequence = ++commandsQueued;
+    changeSlots.put (change);
+
+    if (! change.fromUnit)
+        noteChangeQueued (change.slot, change.sequence);
+
+    notify();
+}
+
+void HidControlThread::noteChangeQueued (int slot, juce::uint64 sequence) noexcept
+{
+    if (! juce::isPositiveAndBelow (slot, ChangeSlots::numSlots))
+        return;
+
+    auto& last = lastChangeQueued[(size_t) slot];
+    auto current = last.load();
+
+    while (current < sequence && ! last.compare_exchange_weak (current, sequence)) {}
+}
+
+void HidControlThread::requestJob()
+{
+    if (! options.requestedJob)
+        return;
+
+    // A link the caller steps is stepped on the message thread: no one else would post it.
+    if (! options.startThread)
+    {
+        postRequestedJob();
+        return;
+    }
+
+    jobRequested = true;
+    notify();
+}
+
+void HidControlThread::postRequestedJob()
+{
+    options.postToMessageThread (postedCalls.guard (options.requestedJob));
 }
 
 void HidControlThread::holdSendingOnThisThread()
@@ -173,10 +228,8 @@ void HidControlThread::queueCommand (const ControlCommand& command)
         auto& queued = commandQueue.back();
         queued.sequence = ++commandsQueued;
 
-        const auto slot = slotOf (queued.control);
-
-        if (queued.kind == CommandKind::setControl && ! queued.fromUnit && slot >= 0)
-            lastChangeQueued[(size_t) slot] = queued.sequence;
+        if (queued.kind == CommandKind::setControl && ! queued.fromUnit)
+            noteChangeQueued (slotOf (queued.control), queued.sequence);
     }
 
     notify();
@@ -215,8 +268,23 @@ void HidControlThread::queueClose()
 
 std::vector<ControlCommand> HidControlThread::getQueuedCommands() const
 {
-    const juce::ScopedLock sl (queueLock);
-    return { commandQueue.begin(), commandQueue.end() };
+    std::vector<ControlCommand> result;
+
+    {
+        const juce::ScopedLock sl (queueLock);
+
+        if (changeInProgress.has_value())
+            result.push_back (*changeInProgress);
+
+        result.insert (result.end(), commandQueue.begin(), commandQueue.end());
+    }
+
+    for (auto& change : changeSlots.waiting())
+        result.push_back (commandFor (change));
+
+    std::stable_sort (result.begin() + (result.empty() ? 0 : 1), result.end(),
+                      [] (const ControlCommand& a, const ControlCommand& b) { return a.sequence < b.sequence; });
+    return result;
 }
 
 //==============================================================================
@@ -276,17 +344,67 @@ FirmwareVersion HidControlThread::getFirmwareVersion() const
 //==============================================================================
 bool HidControlThread::processNextCommand()
 {
+    if (jobRequested.exchange (false))
+        postRequestedJob();
+
     ControlCommand command;
+    bool fromQueue = false;
+
+    if (! takeNext (command, fromQueue))
+        return false;
+
+    carryOut (command);
 
     {
         const juce::ScopedLock sl (queueLock);
 
-        if (commandQueue.empty())
-            return false;
-
-        command = commandQueue.front();
+        if (fromQueue)
+            commandQueue.pop_front();
+        else
+            changeInProgress.reset();
     }
 
+    return true;
+}
+
+bool HidControlThread::takeNext (ControlCommand& command, bool& fromQueue)
+{
+    const juce::ScopedLock sl (queueLock);
+    const auto queueHead = commandQueue.empty() ? std::numeric_limits<juce::uint64>::max() : commandQueue.front().sequence;
+    ChangeSlots::Change change;
+
+    while (changeSlots.takeOldest (queueHead, change))
+    {
+        // Handed over just before a command queued after it was carried out:
+        // that newer change of the program's stands.
+        if (! change.fromUnit && lastChangeQueued[(size_t) change.slot].load() > change.sequence
+            && lastChangeQueued[(size_t) change.slot].load() < queueHead)
+            continue;
+
+        command = commandFor (change);
+        changeInProgress = command;
+        fromQueue = false;
+        return true;
+    }
+
+    if (commandQueue.empty())
+        return false;
+
+    command = commandQueue.front();
+    fromQueue = true;
+    return true;
+}
+
+ControlCommand HidControlThread::commandFor (const ChangeSlots::Change& change)
+{
+    if (change.slot == ChangeSlots::modeSlot)
+        return { CommandKind::setControl, ControlMap::dualMonoButton + change.value, (float) ControlMap::buttonPress, 0, {}, change.sequence, change.fromUnit };
+
+    return { CommandKind::setControl, change.slot, (float) change.value, 0, {}, change.sequence, change.fromUnit };
+}
+
+void HidControlThread::carryOut (const ControlCommand& command)
+{
     switch (command.kind)
     {
         case CommandKind::disconnect:
@@ -318,13 +436,6 @@ bool HidControlThread::processNextCommand()
 
             break;
     }
-
-    {
-        const juce::ScopedLock sl (queueLock);
-        commandQueue.pop_front();
-    }
-
-    return true;
 }
 
 void HidControlThread::sendCurrentValue (const ControlCommand& command)
@@ -358,8 +469,9 @@ void HidControlThread::sendWithEchoSuppression (const ControlCommand& command)
     if (echoFilter.consumeEcho (command.control, value))
         return;
 
-    // The newest change wins: the unit's own, made after this was queued, stays.
-    if (reportedSince (command.control, command))
+    // The newest change wins: the unit's own, made after this was queued, stays;
+    // a newer one of the program's goes instead of this one.
+    if (reportedSince (command.control, command) || supersededByChange (command))
         return;
 
     // In Stereo the unit's right channel follows its left; a right-channel
@@ -634,8 +746,18 @@ void HidControlThread::handleControlChange (juce::uint8 controlNumber, juce::uin
 
 bool HidControlThread::changedSince (int slot, juce::uint64 stamp) const
 {
-    const juce::ScopedLock sl (queueLock);
-    return lastChangeQueued[(size_t) slot] > stamp;
+    return lastChangeQueued[(size_t) slot].load() > stamp;
+}
+
+bool HidControlThread::supersededByChange (const ControlCommand& command) const
+{
+    const auto slot = slotOf (command.control);
+
+    // A mode button's release chooses no mode.
+    if (slot < 0 || command.kind != CommandKind::setControl || (slot == ChangeSlots::modeSlot && command.value == 0.0f))
+        return false;
+
+    return changeSlots.waitingSequence (slot) > command.sequence;
 }
 
 bool HidControlThread::reportedSince (int control, const ControlCommand& command) const

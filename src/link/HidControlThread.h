@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeSlots.h"
 #include "ControlCommand.h"
 #include "ControlMap.h"
 #include "EchoFilter.h"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 
 //==============================================================================
 /**
@@ -46,6 +48,11 @@ public:
             replaceable so that a caller that is itself the message thread
             runs the calls when it chooses. */
         std::function<void (std::function<void()>)> postToMessageThread;
+        /** Run on the message thread after requestJob, however often it was
+            asked for meanwhile: what a host's audio thread needs done there
+            is posted by this thread, since posting allocates.
+        */
+        std::function<void()> requestedJob;
     };
 
     explicit HidControlThread (juce::AudioProcessorValueTreeState& parameters);
@@ -55,8 +62,17 @@ public:
     void run() override;
 
     //==============================================================================
-    /** Queues the real value of one parameter, or of the mode, for the unit. */
+    /** Queues the real value of one parameter, or of the mode, for the unit.
+        A change without a pause (delayMs 0) is handed over without a lock or
+        an allocation, from any thread; it replaces one of the same control
+        still waiting.
+    */
     void sendParameter (const juce::String& id, float value, int delayMs);
+
+    /** Has the options' requestedJob run on the message thread soon; from any
+        thread, without a lock or an allocation.
+    */
+    void requestJob();
 
     /** Queues the mode and every control value, 22 ms apart; in Stereo only the left
         channel. Each value is read when it is written, so a change made on the unit
@@ -73,7 +89,9 @@ public:
     */
     void queueClose();
 
-    /** The commands still waiting, the one in progress first. */
+    /** The commands still waiting, the one in progress first, in the order
+        they are carried out: the single changes among them by when they were made.
+    */
     std::vector<ControlCommand> getQueuedCommands() const;
 
     //==============================================================================
@@ -160,6 +178,15 @@ private:
     void requestState();
     void sendCurrentValue (const ControlCommand& command);
     void sendWithEchoSuppression (const ControlCommand& command);
+    /** Takes the next single change or queued command, whichever came first. */
+    bool takeNext (ControlCommand& command, bool& fromQueue);
+    void carryOut (const ControlCommand& command);
+    void postRequestedJob();
+    void handOver (ChangeSlots::Change change);
+    static ControlCommand commandFor (const ChangeSlots::Change& change);
+    /** Whether the program made a newer change of the same control than this queued value. */
+    bool supersededByChange (const ControlCommand& command) const;
+    void noteChangeQueued (int slot, juce::uint64 sequence) noexcept;
     void handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue, juce::uint64 stamp);
     /** Whether the program queued a change of this slot after a report stamped stamp arrived. */
     bool changedSince (int slot, juce::uint64 stamp) const;
@@ -185,12 +212,16 @@ private:
     std::deque<ControlCommand> commandQueue;
     /** How many commands have been queued, which numbers them. */
     std::atomic<juce::uint64> commandsQueued { 0 };
+    ChangeSlots changeSlots;
+    /** The single change being carried out, under queueLock, so that it still counts as waiting. */
+    std::optional<ControlCommand> changeInProgress;
+    std::atomic<bool> jobRequested { false };
     /** Per channel control, then one for the mode: the number of the last
-        change queued that the program made itself (not an echo). Under queueLock.
+        change queued that the program made itself (not an echo).
     */
-    std::array<juce::uint64, ControlMap::numChannelControls + 1> lastChangeQueued {};
+    std::array<std::atomic<juce::uint64>, ChangeSlots::numSlots> lastChangeQueued {};
     /** The same slots: the stamp of the last report the unit sent for each. Control thread only. */
-    std::array<juce::uint64, ControlMap::numChannelControls + 1> lastReportStamp {};
+    std::array<juce::uint64, ChangeSlots::numSlots> lastReportStamp {};
     std::atomic<juce::Thread::ThreadID> sendingHeldBy { nullptr };
     juce::String chosenDeviceName;
     juce::String connectionProblem;

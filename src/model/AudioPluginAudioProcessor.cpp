@@ -11,12 +11,20 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor()
 {
 }
 
+HidControlThread::Options AudioPluginAudioProcessor::withCopyJob (HidControlThread::Options options)
+{
+    // Run on the message thread, posted by the link: a mode change may come
+    // on a host's audio thread, which must not post anything itself.
+    options.requestedJob = [this] { applyRequestedCopy(); };
+    return options;
+}
+
 AudioPluginAudioProcessor::AudioPluginAudioProcessor (HidControlThread::Options linkOptions)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateType, ParameterSet::createParameterLayout()),
-      controlThread (parameters, std::move (linkOptions)),
+      controlThread (parameters, withCopyJob (std::move (linkOptions))),
       deviceNotifier (&controlThread)
 {
     // Left channel, right channel, each in control-number order, then the mode.
@@ -272,52 +280,55 @@ void AudioPluginAudioProcessor::sendReplacedValues()
 
 bool AudioPluginAudioProcessor::isStereo() const
 {
-    const auto mode = parameters.getParameter (ParameterSet::modeId)->getValue();
-    return mode > 0.0f && mode < 1.0f;
+    return currentMode() == (int) ParameterSet::Mode::stereo;
 }
 
 int AudioPluginAudioProcessor::currentMode() const
 {
-    return juce::roundToInt (parameters.getRawParameterValue (ParameterSet::modeId)->load());
+    return juce::roundToInt (modeValue.load());
 }
 
 void AudioPluginAudioProcessor::copyLeftToRight()
 {
-    const auto generation = ++copyGeneration;
+    copyRequested = ++copyGeneration;
 
     for (auto& changed : rightChangedSinceModeChange)
         changed = false;
 
-    juce::MessageManager::callAsync (postedCalls.guard ([this, generation]
+    controlThread.requestJob();
+}
+
+void AudioPluginAudioProcessor::applyRequestedCopy()
+{
+    // A later mode change asks for its own copy; a state loaded since brought its own right channel.
+    const auto requested = copyRequested.exchange (0);
+
+    if (requested == 0 || requested != copyGeneration.load())
+        return;
+
+    const auto& ids = ControlMap::controlIdList();
+    const auto stereo = isStereo();
+    copyingThread = juce::Thread::getCurrentThreadId();
+
+    for (int i = 0; i < ParameterSet::numChannelControls; ++i)
     {
-        // A later mode change makes its own copy; a state loaded since brought its own right channel.
-        if (copyGeneration.load() != generation)
-            return;
+        if (rightChangedSinceModeChange[(size_t) i])
+            continue;
 
-        const auto& ids = ControlMap::controlIdList();
-        const auto stereo = isStereo();
-        copyingThread = juce::Thread::getCurrentThreadId();
+        // The left value as it is now, not as it was at the mode change.
+        const auto left = parameters.getParameter (ids[i])->getValue();
+        const auto& id = ids[i + ParameterSet::numChannelControls];
+        auto* right = parameters.getParameter (id);
 
-        for (int i = 0; i < ParameterSet::numChannelControls; ++i)
-        {
-            if (rightChangedSinceModeChange[(size_t) i])
-                continue;
+        if (right->getValue() != left)
+            ParameterGesture::make (*right, left);
+        // Out of Stereo the unit's right channel is written whole: what it
+        // held in Stereo, where it follows the left, is not known here.
+        else if (! stereo)
+            controlThread.sendParameter (id, parameters.getRawParameterValue (id)->load(), 0);
+    }
 
-            // The left value as it is now, not as it was at the mode change.
-            const auto left = parameters.getParameter (ids[i])->getValue();
-            const auto& id = ids[i + ParameterSet::numChannelControls];
-            auto* right = parameters.getParameter (id);
-
-            if (right->getValue() != left)
-                ParameterGesture::make (*right, left);
-            // Out of Stereo the unit's right channel is written whole: what it
-            // held in Stereo, where it follows the left, is not known here.
-            else if (! stereo)
-                controlThread.sendParameter (id, parameters.getRawParameterValue (id)->load(), 0);
-        }
-
-        copyingThread = nullptr;
-    }));
+    copyingThread = nullptr;
 }
 
 //==============================================================================

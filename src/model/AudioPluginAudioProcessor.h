@@ -65,6 +65,8 @@ public:
     static constexpr const char* noDeviceName = DeviceWatcher::noDeviceText;
 
     juce::AudioProcessorValueTreeState parameters;
+    /** The mode's real value, read on any thread without looking the parameter up by name. */
+    std::atomic<float>& modeValue = *parameters.getRawParameterValue (ParameterSet::modeId);
     HidControlThread controlThread;
     DeviceNotifier deviceNotifier;
     /** Follows the units with or without the editor, so that a unit switched
@@ -79,7 +81,10 @@ public:
 
 private:
     void addInitialDeviceNode();
+    HidControlThread::Options withCopyJob (HidControlThread::Options options);
+    /** Asks for the right channel to start from the left; from any thread. */
     void copyLeftToRight();
+    void applyRequestedCopy();
     int currentMode() const;
     void sendReplacedValues();
     bool isStereo() const;
@@ -99,6 +104,8 @@ private:
     std::atomic<int> lastMode { (int) ParameterSet::defaultMode };
     /** Numbers the copies asked for; a copy runs only if no later one, and no state, came since. */
     std::atomic<juce::uint32> copyGeneration { 0 };
+    /** The copy asked for and not yet made; 0 when none is. */
+    std::atomic<juce::uint32> copyRequested { 0 };
     /** The right-channel values set since the last mode change, which its copy leaves alone. */
     std::array<std::atomic<bool>, ParameterSet::numChannelControls> rightChangedSinceModeChange {};
     /** The thread making the copy, whose own right-channel changes are not newer than it. */

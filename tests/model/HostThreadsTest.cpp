@@ -130,3 +130,45 @@ TEST (HostThreads, aProcessorDestroyedOnAHostThreadWhileItsPostedCallsRunIsNever
     MessagePump::flush();
     bus.reset();
 }
+
+TEST (HostThreads, automationAndModeChangesNeverWaitForTheLinksQueue)
+{
+    // The message thread (or the control thread) holds the queue's lock for
+    // as long as it likes; the host's audio thread hands its changes over
+    // and goes on, and they still reach the link.
+    VirtualHidBus::instance().reset();
+    HidControlThread::Options options;
+    options.startThread = false;
+    AudioPluginAudioProcessor processor (options);
+    std::atomic<bool> audioThreadDone { false };
+    std::thread audioThread;
+
+    {
+        const juce::ScopedLock heldForWork (processor.controlThread.queueLock);
+
+        audioThread = std::thread ([&]
+        {
+            auto* gain = processor.parameters.getParameter ("gain_lo_left");
+            auto* mode = processor.parameters.getParameter (ParameterSet::modeId);
+
+            for (int i = 0; i < 100; ++i)
+                gain->setValueNotifyingHost (gain->convertTo0to1 ((float) (i % 20) - 10.0f));
+
+            mode->setValueNotifyingHost (mode->convertTo0to1 ((float) ParameterSet::Mode::dualMono));
+            audioThreadDone = true;
+        });
+
+        for (int i = 0; i < 500 && ! audioThreadDone; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        EXPECT_TRUE (audioThreadDone.load()) << "the audio thread waited for the lock";
+    }
+
+    audioThread.join();
+
+    // The newest value of each, not every step on the way.
+    EXPECT_EQ (queuedCommandsFor (processor, "gain_lo_left"), 1);
+    const auto queued = processor.controlThread.getQueuedCommands();
+    EXPECT_TRUE (std::any_of (queued.begin(), queued.end(), [] (const ControlCommand& c) { return c.control == ControlMap::dualMonoButton; }));
+    MessagePump::flush();
+}
