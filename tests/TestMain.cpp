@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
@@ -21,6 +22,12 @@ namespace
 
         for (auto* variable : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
             unsetenv (variable);
+
+        // The runtime folder too: the link's process-wide lock keeps a file there.
+        const auto runtime = juce::String (made) + "/run";
+
+        if (mkdir (runtime.toRawUTF8(), 0700) == 0)
+            setenv ("XDG_RUNTIME_DIR", runtime.toRawUTF8(), 1);
 
         return juce::File (made);
     }
