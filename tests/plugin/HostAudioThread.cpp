@@ -1,8 +1,9 @@
 #include "HostAudioThread.h"
 
-HostAudioThread::HostAudioThread (juce::AudioProcessor& processorToRun, int blockSize)
+HostAudioThread::HostAudioThread (juce::AudioProcessor& processorToRun, int blockSize, std::function<void()> beforeBlock)
     : juce::Thread ("host audio"),
       processor (processorToRun),
+      beforeEachBlock (std::move (beforeBlock)),
       buffer (juce::jmax (processorToRun.getTotalNumInputChannels(), processorToRun.getTotalNumOutputChannels()), blockSize),
       blockMs (juce::jmax (1, juce::roundToInt (1000.0 * blockSize / processorToRun.getSampleRate())))
 {
@@ -20,6 +21,10 @@ void HostAudioThread::run()
     {
         {
             const juce::ScopedLock lock (processor.getCallbackLock());
+
+            if (beforeEachBlock)
+                beforeEachBlock();
+
             buffer.clear();
             midi.clear();
             processor.processBlock (buffer, midi);
