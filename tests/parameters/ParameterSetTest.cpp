@@ -1,4 +1,4 @@
-#include "AudioPluginAudioProcessor.h"
+#include "TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace
             return p.getText (p.convertTo0to1 (realValue), maximumLength);
         }
 
-        AudioPluginAudioProcessor processor;
+        TestProcessor processor;
     };
 }
 
