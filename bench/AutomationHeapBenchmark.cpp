@@ -246,10 +246,12 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    // The framework's wrapper keeps a thread-local flag around every change it
-    // delivers, whose first use on a thread makes the loader allocate the
-    // module's thread-local block. A change of the format's own bypass, which
-    // reaches none of our code, pays for that before anything is counted.
+    // The first use of any thread-local of the module on a thread makes the
+    // loader allocate the module's thread-local block. The VST3 wrapper uses
+    // one around every change it delivers; a change of the format's own
+    // bypass, which reaches none of our code, pays for that block before
+    // anything is counted. The LV2 wrapper has none, so there the block is
+    // counted against the first change that uses one of ours.
     if (auto* bypass = processor.getBypassParameter())
     {
         const Schedule bypassOnAndOff { { { bypass, 1.0f } }, { { bypass, 0.0f } } };
