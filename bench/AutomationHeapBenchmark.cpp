@@ -276,7 +276,7 @@ int main (int argc, char** argv)
     printRow ("audio-thread heap calls, whole run", (double) automated, (double) baseline, "calls");
     printRow ("audio-thread heap calls per 1000 points", (double) automated * 1000.0 / points,
               (double) baseline * 1000.0 / points, "calls");
-    std::printf ("%-44s %10.3f %10s %9s   %s\n", "audio-thread heap calls per 1000 points, ours", ours, "-", "-", "calls");
+    std::printf ("%-44s %10.3f %10s %9s   %s\n", "heap calls per 1000 points, ours", ours, "-", "-", "calls");
     std::printf ("(%s, %d blocks each run, %d automation points: %d channel, %d mode; ours = automated - baseline)\n",
                  arguments.format.toRawUTF8(), numBlocks, points, channelPoints, modeChanges);
     return 0;
