@@ -4,6 +4,7 @@
 // to the virtual unit; the changes are channel automation with a mode change
 // every fifth block, made as a host's wrapper makes them.
 #include "AudioPluginAudioProcessor.h"
+#include "LockWaitCounter.h"
 #include "VirtualHidBus.h"
 
 #include "MessagePump.h"
@@ -29,6 +30,7 @@ namespace
     struct Figures
     {
         double longestUs = 0, p99Us = 0;
+        long lockWaits = 0, locksTaken = 0;
     };
 
     /** The audio thread's own: a real-time priority where the system grants one, as a DAW asks for. */
@@ -57,6 +59,7 @@ namespace
         std::thread audio ([&]
         {
             askForRealtimePriority();
+            LockWaitCounter::markThisThread();
 
             // Each parameter's first change, untimed: a host's first block finds every path cold.
             for (auto* parameter : channel)
@@ -120,13 +123,16 @@ namespace
             }
         });
 
+        LockWaitCounter::reset();
         auto durations = changeDurations (processor);
+        const auto lockWaits = LockWaitCounter::count();
+        const auto locksTaken = LockWaitCounter::locksTaken();
         stop = true;
         holder.join();
         MessagePump::runFor (500);
 
         std::sort (durations.begin(), durations.end());
-        return { durations.back(), durations[durations.size() * 99 / 100] };
+        return { durations.back(), durations[durations.size() * 99 / 100], lockWaits, locksTaken };
     }
 
     void printRow (const char* what, double held, double released, const char* unit)
@@ -147,6 +153,8 @@ int main()
     std::printf ("\n%-44s %10s %10s %9s\n", "", "held", "free", "ratio");
     printRow ("longest parameter change, queue lock held", held.longestUs, released.longestUs, "us");
     printRow ("parameter change p99, queue lock held", held.p99Us, released.p99Us, "us");
+    printRow ("audio-thread mutex locks taken", (double) held.locksTaken, (double) released.locksTaken, "locks");
+    printRow ("audio-thread waits for a held mutex", (double) held.lockWaits, (double) released.lockWaits, "waits");
     std::printf ("(%d blocks of %d channel changes, a mode change every %d blocks; the lock held %d ms at a time)\n",
                  numBlocks, pointsPerBlock, blocksPerModeChange, (int) lockHeldFor.count());
     return 0;
