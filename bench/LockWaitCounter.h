@@ -5,7 +5,8 @@
     Counts the mutex locks that the one thread marked for it finds held by
     another thread and so has to wait for. The program that links
     LockWaitCounter.cpp takes the place of pthread_mutex_lock, which the
-    framework's locks, std::mutex and its condition variables come down to.
+    framework's locks, std::mutex and its condition variables come down to;
+    each wait's stack goes to stderr.
 */
 class LockWaitCounter
 {
