@@ -41,10 +41,6 @@ namespace
         }
     }
 
-    // Set while a change the unit reported is applied on the message thread:
-    // what it queues is the echo of that change, not a change of the program's.
-    thread_local const HidControlThread* unitChangeBeingApplied = nullptr;
-
     // One slot per channel control, then one for the mode; -1 for other controls.
     int slotOf (int control)
     {
@@ -120,7 +116,7 @@ void HidControlThread::sendParameter (const juce::String& id, float value, int d
     if (! sendingEnabled || sendingHeldBy.load() == juce::Thread::getCurrentThreadId() || std::isnan (value))
         return;
 
-    const auto fromUnit = unitChangeBeingApplied == this;
+    const auto fromUnit = unitChangeThread.load() == juce::Thread::getCurrentThreadId();
 
     if (id == ParameterSet::modeId)
     {
@@ -805,11 +801,11 @@ void HidControlThread::postChange (juce::RangedAudioParameter& parameter, float 
     const auto number = ++postedChanges;
 
     // Made only while the link lives: the parameter goes with it.
-    options.postToMessageThread (postedCalls.guard ([&parameter, normalisedValue, applied = appliedChanges, number, self = this]
+    options.postToMessageThread (postedCalls.guard ([this, &parameter, normalisedValue, applied = appliedChanges, number]
     {
-        const auto* previous = std::exchange (unitChangeBeingApplied, self);
+        const auto previous = unitChangeThread.exchange (juce::Thread::getCurrentThreadId());
         ParameterGesture::make (parameter, normalisedValue);
-        unitChangeBeingApplied = previous;
+        unitChangeThread = previous;
         applied->store (number);
     }));
 }

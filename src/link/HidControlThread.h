@@ -223,6 +223,12 @@ private:
     /** The same slots: the stamp of the last report the unit sent for each. Control thread only. */
     std::array<juce::uint64, ChangeSlots::numSlots> lastReportStamp {};
     std::atomic<juce::Thread::ThreadID> sendingHeldBy { nullptr };
+    /** The thread applying a change the unit reported, while it does: what it
+        queues then is the echo of that change, not a change of the program's.
+        (A thread-local would make the loader allocate on a host's audio
+        thread the first time it is read there.)
+    */
+    std::atomic<juce::Thread::ThreadID> unitChangeThread { nullptr };
     juce::String chosenDeviceName;
     juce::String connectionProblem;
     HidDevice device;

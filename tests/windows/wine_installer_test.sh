@@ -112,9 +112,10 @@ read -r top bottom <<<"$rules"
 expect_near "upper rule" "${top:-0}" "$want_top" 2
 expect_near "lower rule" "${bottom:-0}" "$want_bottom" 2
 
-# Past the 3 s after which the program saves changed settings by itself.
+# The program keeps its session on disk while it runs, written within about a
+# second of a change (the first start's included); closing keeps it there.
 sleep 4
-rm -f "$settings"
+[ -f "$settings" ] || fail "no settings file at $settings while the program runs"
 close_program
 [ -f "$settings" ] || fail "no settings file at $settings"
 for key in windowX windowY filterState; do
