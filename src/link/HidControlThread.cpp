@@ -1,7 +1,6 @@
 #include "HidControlThread.h"
 #include "ParameterGesture.h"
 #include "StateReplacement.h"
-#include "ThreadStopping.h"
 
 #include <limits>
 
@@ -89,8 +88,11 @@ HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& paramete
 HidControlThread::~HidControlThread()
 {
     postedCalls.end();
-    // The thread may be reading from or writing to the unit: stop it before closing.
-    ThreadStopping::stopWithoutKilling (*this);
+    // The thread may be reading from or writing to the unit: stop it before
+    // closing, waiting rather than killing it (every wait it makes is bounded).
+    signalThreadShouldExit();
+    wake.post();
+    waitForThreadToExit (-1);
     closeDevice();
 }
 
@@ -106,7 +108,7 @@ void HidControlThread::run()
         if (reader.isReading())
             pollDevice (options.waitWhenIdle ? -1 : 0);
         else if (options.waitWhenIdle)
-            wait (-1);
+            wake.wait (-1);
     }
 }
 
@@ -157,7 +159,7 @@ void HidControlThread::handOver (ChangeSlots::Change change)
     if (! change.fromUnit)
         noteChangeQueued (change.slot, change.sequence);
 
-    notify();
+    wake.post();
 }
 
 void HidControlThread::noteChangeQueued (int slot, juce::uint64 sequence) noexcept
@@ -184,7 +186,7 @@ void HidControlThread::requestJob()
     }
 
     jobRequested = true;
-    notify();
+    wake.post();
 }
 
 void HidControlThread::postRequestedJob()
@@ -228,7 +230,7 @@ void HidControlThread::queueCommand (const ControlCommand& command)
             noteChangeQueued (slotOf (queued.control), queued.sequence);
     }
 
-    notify();
+    wake.post();
 }
 
 void HidControlThread::queueConnect (const juce::String& deviceName)
@@ -608,7 +610,7 @@ HidReportReader::Entry HidControlThread::nextReport (int timeoutMs)
         if (timeoutMs < 0 ? waited : now >= deadline)
             return {};
 
-        wait (timeoutMs < 0 ? -1 : (int) (deadline - now));
+        wake.wait (timeoutMs < 0 ? -1 : (int) (deadline - now));
     }
 }
 

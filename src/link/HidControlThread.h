@@ -7,6 +7,7 @@
 #include "HidDevice.h"
 #include "HidReportReader.h"
 #include "LifetimeGuard.h"
+#include "WakeSignal.h"
 
 #include <atomic>
 #include <deque>
@@ -232,7 +233,9 @@ private:
     juce::String chosenDeviceName;
     juce::String connectionProblem;
     HidDevice device;
-    HidReportReader reader { device, *this, [this] { return commandsQueued.load(); } };
+    /** What the loop waits on: a queued command, a handed-over change, a report, or stopping. */
+    WakeSignal wake;
+    HidReportReader reader { device, [this] { wake.post(); }, [this] { return commandsQueued.load(); } };
     juce::AudioProcessorValueTreeState& parameters;
 
     /** Failed reads in a row while the reader is not running. */

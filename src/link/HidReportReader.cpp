@@ -8,10 +8,10 @@ namespace
     constexpr int failedReadPauseMs = 20;
 }
 
-HidReportReader::HidReportReader (HidDevice& deviceToRead, juce::Thread& consumerToWake, std::function<juce::uint64()> stamp)
+HidReportReader::HidReportReader (HidDevice& deviceToRead, std::function<void()> wake, std::function<juce::uint64()> stamp)
     : juce::Thread ("Tamberlyn Hid Report Reader"),
       device (deviceToRead),
-      consumer (consumerToWake),
+      wakeConsumer (std::move (wake)),
       stampNow (std::move (stamp))
 {
 }
@@ -75,7 +75,7 @@ void HidReportReader::run()
             waiting.push_back (entry);
         }
 
-        consumer.notify();
+        wakeConsumer();
 
         if (entry.result.outcome == HidDevice::ReadOutcome::failed)
             wait (failedReadPauseMs);

@@ -33,7 +33,7 @@ public:
     /** Reads from device; wakes consumer whenever a report is waiting, and
         stamps each report on arrival with stampNow.
     */
-    HidReportReader (HidDevice& device, juce::Thread& consumer, std::function<juce::uint64()> stampNow);
+    HidReportReader (HidDevice& device, std::function<void()> wakeConsumer, std::function<juce::uint64()> stampNow);
     ~HidReportReader() override;
 
     /** Starts reading the open unit. */
@@ -61,7 +61,7 @@ private:
     void run() override;
 
     HidDevice& device;
-    juce::Thread& consumer;
+    const std::function<void()> wakeConsumer;
     const std::function<juce::uint64()> stampNow;
     juce::CriticalSection waitingLock;
     std::deque<Entry> waiting;
