@@ -155,12 +155,6 @@ namespace
         ~HidWriteHandleTest() override { library = nullptr; }
 
         /** Only woken, never started: the reader notifies it. */
-        struct Consumer : juce::Thread
-        {
-            Consumer() : juce::Thread ("consumer") {}
-            void run() override {}
-        };
-
         FakeLibrary fake;
         const DeviceInfo unit { "Tamberlyn", "Vostrel_TQ9", "W0001", HidDevice::defaultVendorId, 1, "fake:unit" };
     };
@@ -174,8 +168,7 @@ TEST_F (HidWriteHandleTest, writesUseASecondHandleOnTheUnitsPathWhileTheReaderWa
         HidDevice device;
         ASSERT_TRUE (device.openDevice (unit));
 
-        Consumer consumer;
-        HidReportReader reader (device, consumer, [] { return juce::uint64(); });
+        HidReportReader reader (device, [] {}, [] { return juce::uint64(); });
         reader.start();
         ASSERT_TRUE (fake.waitForRead());
 
