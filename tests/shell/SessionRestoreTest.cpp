@@ -77,9 +77,11 @@ namespace
         /** A session whose values are not the defaults, in Dual Mono. */
         std::map<juce::String, float> playASession()
         {
-            set (ParameterSet::modeId, (float) Mode::dualMono);
-            MessagePump::flush();
             set ("gain_lo_left", 3.5f);
+            set (ParameterSet::modeId, (float) Mode::dualMono);
+            // The right channel starts from the left once the link has
+            // posted the copy, which under load may take a while.
+            MessagePump::until ([this] { return values().at ("gain_lo_right") == 3.5f; });
             set ("hi_cut_right", 16000.0f);
             set ("ins_button_right", 1.0f);
             MessagePump::flush();
