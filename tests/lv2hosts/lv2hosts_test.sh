@@ -7,7 +7,7 @@
 # unset), so the test gives it an Xvfb of its own.
 #   lv2hosts_test.sh --bundle DIR --uri URI --loop PROGRAM --lv2-core DIR
 # DIR is the bundle ("Vostrel TQ9 Control.lv2"), PROGRAM tq9_jack_loop, and
-# --lv2-core the LV2 core specification's bundle, which defines the plug-in
+# --lv2-core the LV2 core bundle, which defines the plug-in
 # classes hosts file plug-ins by.
 set -euo pipefail
 
