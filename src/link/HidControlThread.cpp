@@ -774,7 +774,7 @@ bool HidControlThread::applyControlChange (int controlNumber, int deviceValue)
 
     const auto& range = parameter->getNormalisableRange();
     const auto real = ControlMap::fromDeviceValue (controlNumber, deviceValue, range.start, range.end);
-    const auto pending = echoFilter.pendingValue (controlNumber, appliedChanges->load());
+    const auto pending = echoFilter.pendingValue (controlNumber, appliedChanges.load());
 
     // Earlier changes may still be on their way to the parameter: the last one
     // posted is what the parameter is about to be.
@@ -803,12 +803,12 @@ void HidControlThread::postChange (juce::RangedAudioParameter& parameter, float 
     const auto number = ++postedChanges;
 
     // Made only while the link lives: the parameter goes with it.
-    options.postToMessageThread (postedCalls.guard ([this, &parameter, normalisedValue, applied = appliedChanges, number]
+    options.postToMessageThread (postedCalls.guard ([this, &parameter, normalisedValue, number]
     {
         const auto previous = unitChangeThread.exchange (juce::Thread::getCurrentThreadId());
         ParameterGesture::make (parameter, normalisedValue);
         unitChangeThread = previous;
-        applied->store (number);
+        appliedChanges = number;
     }));
 }
 
@@ -869,7 +869,7 @@ int HidControlThread::currentMode() const
 {
     // Reports that follow a mode button belong to the new mode, which may not
     // have reached the parameter yet.
-    const auto pending = echoFilter.pendingMode (appliedChanges->load());
+    const auto pending = echoFilter.pendingMode (appliedChanges.load());
 
     if (pending >= 0)
         return pending;
@@ -880,7 +880,7 @@ int HidControlThread::currentMode() const
 
 int HidControlThread::currentDeviceValue (int controlNumber) const
 {
-    const auto pending = echoFilter.pendingValue (controlNumber, appliedChanges->load());
+    const auto pending = echoFilter.pendingValue (controlNumber, appliedChanges.load());
 
     if (pending >= 0)
         return pending;

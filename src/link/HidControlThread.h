@@ -250,7 +250,7 @@ private:
     /** The number of the last change posted to the message thread. */
     juce::uint64 postedChanges = 0;
     /** The number of the last posted change the message thread has applied. */
-    std::shared_ptr<std::atomic<juce::uint64>> appliedChanges = std::make_shared<std::atomic<juce::uint64>> (0);
+    std::atomic<juce::uint64> appliedChanges { 0 };
 
     /** Ended first on destruction, so calls posted earlier to the message thread do nothing. */
     LifetimeGuard postedCalls;
