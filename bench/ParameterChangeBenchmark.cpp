@@ -1,9 +1,14 @@
 // How long a host's audio thread spends in one parameter change while another
-// thread holds the link's queue lock for 100 ms at a time, beside the same
-// changes with the lock free. The processor runs in this process, connected
-// to the virtual unit; the changes are channel automation with a mode change
-// every fifth block, made as a host's wrapper makes them.
+// thread holds one of the locks the link and the processor work under, 100 ms
+// at a time, beside the same changes with no lock held. The processor runs in
+// this process, connected to the virtual unit; the changes are channel
+// automation with a mode change every fifth block, made as a host's wrapper
+// makes them. Right after each change the same thread times a busy wait as
+// long as a typical change: the longest of those is what the machine itself
+// adds to a call that long (a timer interrupt, a virtual machine's pause),
+// the reference for the longest change.
 #include "AudioPluginAudioProcessor.h"
+#include "ProcessWideLock.h"
 #include "LockWaitCounter.h"
 #include "VirtualHidBus.h"
 
@@ -27,10 +32,26 @@ namespace
     constexpr auto blockPeriod = 10ms;
     constexpr auto lockHeldFor = 100ms;
 
+    /** What the other thread holds while the audio thread changes parameters. */
+    enum class Held { nothing, queueLock, stateReplacement, hidLibraryLock };
+
+    const char* nameOf (Held held)
+    {
+        switch (held)
+        {
+            case Held::queueLock:        return "queue lock held";
+            case Held::stateReplacement: return "state load lock held";
+            case Held::hidLibraryLock:   return "HID library lock held";
+            case Held::nothing:          break;
+        }
+
+        return "no lock held";
+    }
+
     struct Figures
     {
-        double longestUs = 0, p99Us = 0;
-        long lockWaits = 0, locksTaken = 0;
+        double medianUs = 0, longestUs = 0, p999Us = 0, emptyLongestUs = 0, emptyP999Us = 0;
+        long lockWaits = 0;
     };
 
     /** The audio thread's own: a real-time priority where the system grants one, as a DAW asks for. */
@@ -41,8 +62,15 @@ namespace
         pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameter);
     }
 
-    /** Every change's duration in µs, made on a thread of its own block by block. */
-    std::vector<double> changeDurations (AudioPluginAudioProcessor& processor)
+    struct Durations
+    {
+        std::vector<double> changes, empty;
+    };
+
+    /** Every change's duration in µs, made on a thread of its own block by block,
+        each followed by a busy wait of referenceUs timed the same way.
+    */
+    Durations changeDurations (AudioPluginAudioProcessor& processor, double referenceUs)
     {
         std::vector<juce::RangedAudioParameter*> channel;
 
@@ -52,8 +80,9 @@ namespace
 
         auto* mode = processor.parameters.getParameter (ParameterSet::modeId);
         const auto modeSteps = mode->getNumSteps();
-        std::vector<double> durations;
-        durations.reserve ((size_t) (numBlocks * (pointsPerBlock + 1)));
+        Durations durations;
+        durations.changes.reserve ((size_t) (numBlocks * (pointsPerBlock + 1)));
+        durations.empty.reserve (durations.changes.capacity());
         std::atomic<bool> done { false };
 
         std::thread audio ([&]
@@ -66,12 +95,17 @@ namespace
                 parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
             int point = 0;
+            const auto referenceLength = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::micro> (referenceUs));
 
-            const auto timed = [&durations] (juce::RangedAudioParameter& parameter, float value)
+            const auto timed = [&durations, referenceLength] (juce::RangedAudioParameter& parameter, float value)
             {
-                const auto start = Clock::now();
+                auto start = Clock::now();
                 parameter.setValueNotifyingHost (value);
-                durations.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+                durations.changes.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+
+                start = Clock::now();
+                while (Clock::now() - start < referenceLength) {}
+                durations.empty.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
             };
 
             for (int block = 0; block < numBlocks; ++block)
@@ -98,7 +132,49 @@ namespace
         return durations;
     }
 
-    Figures measure (bool holdLock)
+    /** Holds one lock for lockHeldFor at a time, with a short gap, until stopped. */
+    void holdRepeatedly (Held held, AudioPluginAudioProcessor& processor, const std::atomic<bool>& stop)
+    {
+        // Locks on the same file as the link's own: every copy of the code shares it.
+        const ProcessWideLock hidLibraryLock { "hidapi" };
+
+        while (held != Held::nothing && ! stop)
+        {
+            switch (held)
+            {
+                case Held::queueLock:
+                {
+                    const juce::ScopedLock heldForWork (processor.controlThread.queueLock);
+                    std::this_thread::sleep_for (lockHeldFor);
+                    break;
+                }
+                case Held::stateReplacement:
+                    // A state load on the host's main thread, as long as a slow one.
+                    processor.stateReplacementStarted();
+                    std::this_thread::sleep_for (lockHeldFor);
+                    processor.stateReplacementFinished();
+                    break;
+                case Held::hidLibraryLock:
+                {
+                    const ProcessWideLock::ScopedLockType heldForWork (hidLibraryLock);
+                    std::this_thread::sleep_for (lockHeldFor);
+                    break;
+                }
+                case Held::nothing:
+                    break;
+            }
+
+            std::this_thread::sleep_for (1ms);
+        }
+    }
+
+    double percentile (std::vector<double>& values, int perThousand)
+    {
+        std::sort (values.begin(), values.end());
+        return values[std::min (values.size() - 1, values.size() * (size_t) perThousand / 1000)];
+    }
+
+    Figures measure (Held held, double referenceUs)
     {
         auto& bus = VirtualHidBus::instance();
         bus.reset();
@@ -110,34 +186,23 @@ namespace
         MessagePump::until ([&processor] { return processor.controlThread.isConnected(); }, 5000);
 
         std::atomic<bool> stop { false };
-        std::thread holder ([&]
-        {
-            while (holdLock && ! stop)
-            {
-                {
-                    const juce::ScopedLock heldForWork (processor.controlThread.queueLock);
-                    std::this_thread::sleep_for (lockHeldFor);
-                }
-
-                std::this_thread::sleep_for (1ms);
-            }
-        });
+        std::thread holder ([&] { holdRepeatedly (held, processor, stop); });
 
         LockWaitCounter::reset();
-        auto durations = changeDurations (processor);
+        auto durations = changeDurations (processor, referenceUs);
         const auto lockWaits = LockWaitCounter::count();
-        const auto locksTaken = LockWaitCounter::locksTaken();
         stop = true;
         holder.join();
         MessagePump::runFor (500);
 
-        std::sort (durations.begin(), durations.end());
-        return { durations.back(), durations[durations.size() * 99 / 100], lockWaits, locksTaken };
+        return { percentile (durations.changes, 500), percentile (durations.changes, 1000), percentile (durations.changes, 999),
+                 percentile (durations.empty, 1000), percentile (durations.empty, 999), lockWaits };
     }
 
-    void printRow (const char* what, double held, double released, const char* unit)
+    void printRow (const juce::String& what, double measured, double reference, const char* unit)
     {
-        std::printf ("%-44s %10.3f %10.3f %9.2f   %s\n", what, held, released, released > 0 ? held / released : 0.0, unit);
+        std::printf ("%-44s %10.3f %10.3f %9.2f   %s\n", what.toRawUTF8(), measured, reference,
+                     reference > 0 ? measured / reference : 0.0, unit);
     }
 }
 
@@ -145,17 +210,40 @@ int main()
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    std::printf ("measuring parameter changes with the queue lock held...\n");
-    const auto held = measure (true);
-    std::printf ("measuring parameter changes with the queue lock free...\n");
-    const auto released = measure (false);
+    std::printf ("measuring how long a typical parameter change takes...\n");
+    const auto typicalUs = measure (Held::nothing, 0.0).medianUs;
+    std::vector<std::pair<Held, Figures>> runs;
 
-    std::printf ("\n%-44s %10s %10s %9s\n", "", "held", "free", "ratio");
-    printRow ("longest parameter change, queue lock held", held.longestUs, released.longestUs, "us");
-    printRow ("parameter change p99, queue lock held", held.p99Us, released.p99Us, "us");
-    printRow ("audio-thread mutex locks taken", (double) held.locksTaken, (double) released.locksTaken, "locks");
-    printRow ("audio-thread waits for a held mutex", (double) held.lockWaits, (double) released.lockWaits, "waits");
-    std::printf ("(%d blocks of %d channel changes, a mode change every %d blocks; the lock held %d ms at a time)\n",
-                 numBlocks, pointsPerBlock, blocksPerModeChange, (int) lockHeldFor.count());
+    for (auto held : { Held::queueLock, Held::stateReplacement, Held::hidLibraryLock, Held::nothing })
+    {
+        std::printf ("measuring parameter changes, %s...\n", nameOf (held));
+        runs.emplace_back (held, measure (held, typicalUs));
+    }
+
+    Figures worst;
+    long waitsWhileHeld = 0;
+
+    std::printf ("\n%-44s %10s %10s %9s\n", "", "change", "wait", "ratio");
+
+    for (auto& [held, figures] : runs)
+    {
+        printRow (juce::String ("longest parameter change, ") + nameOf (held), figures.longestUs, figures.emptyLongestUs, "us");
+        printRow (juce::String ("parameter change p99.9, ") + nameOf (held), figures.p999Us, figures.emptyP999Us, "us");
+
+        if (held != Held::nothing)
+        {
+            if (figures.longestUs > worst.longestUs)
+                worst = figures;
+
+            waitsWhileHeld += figures.lockWaits;
+        }
+    }
+
+    std::printf ("\n%-44s %10s %10s %9s\n", "", "measured", "reference", "ratio");
+    printRow ("longest parameter change, any lock held", worst.longestUs, worst.emptyLongestUs, "us");
+    printRow ("audio-thread waits for a held mutex", (double) waitsWhileHeld, 0.0, "waits");
+    std::printf ("(%d blocks of %d channel changes, a mode change every %d blocks, for each lock held %d ms at a time;\n"
+                 " reference: the longest busy wait of %.2f us, a typical change's length, timed right after each change)\n",
+                 numBlocks, pointsPerBlock, blocksPerModeChange, (int) lockHeldFor.count(), typicalUs);
     return 0;
 }
