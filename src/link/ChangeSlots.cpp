@@ -12,6 +12,17 @@ ChangeSlots::Change ChangeSlots::unpack (int slot, juce::uint64 word) noexcept
     return { slot, (int) (word & 0xff), (word & 0x100u) != 0, sequenceOf (word) };
 }
 
+int ChangeSlots::slotOf (int control) noexcept
+{
+    if (juce::isPositiveAndBelow (control, ControlMap::numChannelControls))
+        return control;
+
+    if (control >= ControlMap::dualMonoButton && control <= ControlMap::midSideButton)
+        return modeSlot;
+
+    return -1;
+}
+
 void ChangeSlots::put (const Change& change) noexcept
 {
     if (! juce::isPositiveAndBelow (change.slot, numSlots) || change.sequence == 0)

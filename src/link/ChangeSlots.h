@@ -34,6 +34,9 @@ public:
         juce::uint64 sequence = 0;
     };
 
+    /** The slot of a channel control or a mode button; -1 for other controls. */
+    static int slotOf (int control) noexcept;
+
     /** Keeps the change unless a newer one for its slot is waiting. */
     void put (const Change& change) noexcept;
 

@@ -161,6 +161,11 @@ namespace ControlMap
         return getControlNumber (found->second) & 0xff;
     }
 
+    bool isRightChannelControl (int controlNumber)
+    {
+        return controlNumber >= numChannelControls / 2 && controlNumber < numChannelControls;
+    }
+
     int toDeviceValue (const juce::String& id, float value, juce::AudioProcessorValueTreeState& parameters)
     {
         if (std::isnan (value))
@@ -198,6 +203,12 @@ namespace ControlMap
             return (float) table->entries[(size_t) deviceValue];
 
         return (float) deviceValue * (rangeEnd - rangeStart) / (float) maxDeviceValue + rangeStart;
+    }
+
+    float realValueOf (juce::AudioProcessorValueTreeState& parameters, const juce::String& id)
+    {
+        auto* value = parameters.getRawParameterValue (id);
+        return value != nullptr ? value->load() : 0.0f;
     }
 
     bool isModeId (const juce::String& id)

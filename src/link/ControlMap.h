@@ -53,6 +53,9 @@ namespace ControlMap
     /** The control number of the other channel's twin; the number itself when it has none. */
     int getCounterpartControlNumber (int controlNumber);
 
+    /** True for the right channel's controls, which follow the left's in Stereo. */
+    bool isRightChannelControl (int controlNumber);
+
     /** A parameter's real value as a device value, always 0 to 40.
 
         Frequencies are sent as their table step (ids compared ignoring case);
@@ -66,6 +69,12 @@ namespace ControlMap
         the result always lies within the control's table or range.
     */
     float fromDeviceValue (int controlNumber, int deviceValue, float rangeStart, float rangeEnd);
+
+    /** The tree's own atomic copy of a parameter's real value: exact (a table
+        frequency stays a whole number) and safe to read from any thread; 0 for
+        an unknown id.
+    */
+    float realValueOf (juce::AudioProcessorValueTreeState& parameters, const juce::String& id);
 
     /** True for the mode parameter and the three mode buttons. */
     bool isModeId (const juce::String& id);

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "ChangeSlots.h"
 #include "ControlCommand.h"
 #include "ControlMap.h"
 #include "EchoFilter.h"
 #include "HidDevice.h"
 #include "HidReportReader.h"
 #include "LifetimeGuard.h"
+#include "PacedWriter.h"
+#include "ReportRouter.h"
+#include "StateSnapshot.h"
+#include "UnitConnection.h"
 #include "WakeSignal.h"
 
 #include <atomic>
-#include <deque>
-#include <memory>
-#include <optional>
 
 //==============================================================================
 /**
@@ -160,97 +160,30 @@ public:
     juce::String currentSerial;
 
 private:
-    void connectToDevice (const juce::String& deviceName);
-    void closeDevice();
-    /** The next report: handed over by the reader, or read here when it is not running. */
-    HidReportReader::Entry nextReport (int timeoutMs);
-    /** Handles every report that has arrived, so that a write never undoes a
-        change the unit made before it.
-    */
-    void takeArrivedReports();
-    /** Handles a report outside an exchange; false when the read failed. */
-    bool handleReport (const HidReportReader::Entry& entry);
-    /** Takes reports until an answer of at least minimumCount bytes arrives or the
-        answer time is up, handling the control changes that arrive meanwhile.
-        True when an answer arrived; its payload is then at the front of buffer.
-    */
-    bool awaitAnswer (HidDevice::Report& buffer, int minimumCount);
-    void requestVersion();
-    void requestState();
-    void sendCurrentValue (const ControlCommand& command);
-    void sendWithEchoSuppression (const ControlCommand& command);
-    /** Takes the next single change or queued command, whichever came first. */
-    bool takeNext (ControlCommand& command, bool& fromQueue);
     void carryOut (const ControlCommand& command);
     void postRequestedJob();
-    void handOver (ChangeSlots::Change change);
-    static ControlCommand commandFor (const ChangeSlots::Change& change);
-    /** Whether the program made a newer change of the same control than this queued value. */
-    bool supersededByChange (const ControlCommand& command) const;
-    void noteChangeQueued (int slot, juce::uint64 sequence) noexcept;
-    void handleControlChange (juce::uint8 controlNumber, juce::uint8 deviceValue, juce::uint64 stamp);
-    /** Whether the program queued a change of this slot after a report stamped stamp arrived. */
-    bool changedSince (int slot, juce::uint64 stamp) const;
-    /** Whether the unit reported this control (or the mode) after the command was queued. */
-    bool reportedSince (int control, const ControlCommand& command) const;
-    /** Posts the change to the parameter; false when it would change nothing, so no echo will follow. */
-    bool applyControlChange (int controlNumber, int deviceValue);
-    /** Posts the mode change; false when the mode is already that one. */
-    bool applyModeChange (int mode);
-    /** Posts a parameter change, numbered so that pending values expire once it is applied. */
-    void postChange (juce::RangedAudioParameter& parameter, float normalisedValue);
-    void postStateSnapshot();
-    static void applyStateSnapshot (juce::AudioProcessorValueTreeState& parameters, const HidDevice::Report& snapshot);
-    /** The mode the unit's reports are read in: the last one posted, or the parameter's. */
-    int currentMode() const;
-    int currentDeviceValue (int controlNumber) const;
+    /** Hands a call to the message thread, to run only while the link lives. */
+    void postWhileAlive (std::function<void()> call);
 
     //==============================================================================
     const Options options;
 
-    juce::CriticalSection deviceListLock;
-    std::vector<DeviceInfo> deviceList;
-    std::deque<ControlCommand> commandQueue;
-    /** How many commands have been queued, which numbers them. */
-    std::atomic<juce::uint64> commandsQueued { 0 };
-    ChangeSlots changeSlots;
-    /** The single change being carried out, under queueLock, so that it still counts as waiting. */
-    std::optional<ControlCommand> changeInProgress;
     std::atomic<bool> jobRequested { false };
-    /** Per channel control, then one for the mode: the number of the last
-        change queued that the program made itself (not an echo).
-    */
-    std::array<std::atomic<juce::uint64>, ChangeSlots::numSlots> lastChangeQueued {};
-    /** The same slots: the stamp of the last report the unit sent for each. Control thread only. */
-    std::array<juce::uint64, ChangeSlots::numSlots> lastReportStamp {};
     std::atomic<juce::Thread::ThreadID> sendingHeldBy { nullptr };
-    /** The thread applying a change the unit reported, while it does: what it
-        queues then is the echo of that change, not a change of the program's.
-        (A thread-local would make the loader allocate on a host's audio
-        thread the first time it is read there.)
-    */
-    std::atomic<juce::Thread::ThreadID> unitChangeThread { nullptr };
     juce::String chosenDeviceName;
     juce::String connectionProblem;
     HidDevice device;
     /** What the loop waits on: a queued command, a handed-over change, a report, or stopping. */
     WakeSignal wake;
-    HidReportReader reader { device, [this] { wake.post(); }, [this] { return commandsQueued.load(); } };
+    HidReportReader reader { device, [this] { wake.post(); }, [this] { return writer.commandsQueued(); } };
     juce::AudioProcessorValueTreeState& parameters;
 
-    /** Failed reads in a row while the reader is not running. */
-    int consecutiveFailedReads = 0;
-    HidDevice::Report stateSnapshot {};
-    /** Whether stateSnapshot holds the open unit's answer, so a restore never applies stale or empty data. */
-    bool hasStateSnapshot = false;
-    /** The mode the open unit is in, as last written, reported or answered; -1 while not known. */
-    int unitMode = -1;
-
+    /** Filled by the router from the reports and posted changes, read by the writer to drop their echoes. */
     EchoFilter echoFilter;
-    /** The number of the last change posted to the message thread. */
-    juce::uint64 postedChanges = 0;
-    /** The number of the last posted change the message thread has applied. */
-    std::atomic<juce::uint64> appliedChanges { 0 };
+    StateSnapshot snapshot { parameters, [this] (std::function<void()> call) { postWhileAlive (std::move (call)); } };
+    ReportRouter router;
+    UnitConnection connection;
+    PacedWriter writer;
 
     /** Ended first on destruction, so calls posted earlier to the message thread do nothing. */
     LifetimeGuard postedCalls;
