@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "LyraseneStandaloneApp.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -6,10 +7,14 @@
 
 JUCE_CREATE_APPLICATION_DEFINE (LyraseneStandaloneApp)
 
-// The framework's own main, after a look at the display: without one the
-// framework would start anyway and fail on every window it opens, for ever.
+// A command for scripts needs no display. Otherwise the framework's own main,
+// after a look at the display: without one the framework would start anyway
+// and fail on every window it opens, for ever.
 int main (int argc, char* argv[])
 {
+    if (const auto exitCode = CommandLine::run (argc, argv))
+        return *exitCode;
+
     if (const auto problem = DisplayConnection::checkBeforeStart())
     {
         std::cerr << *problem << std::endl;

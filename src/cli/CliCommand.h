@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+//==============================================================================
+/** How the command line ends: scripts test these. */
+namespace ExitCode
+{
+    constexpr int done = 0;
+    constexpr int failed = 1;
+    constexpr int usage = 2;
+}
+
+//==============================================================================
+/** One command of the command line, parsed and checked, ready to be carried
+    out here or, later, by the instance that holds the unit.
+*/
+struct CliCommand
+{
+    enum class Verb
+    {
+        help,
+        version,
+        list,
+        get,
+        set,
+        loadPreset,
+        savePreset,
+        dump,
+        apply
+    };
+
+    /** A parameter and the real value it is to take, already checked against its range. */
+    struct Setting
+    {
+        juce::String id;
+        float value = 0.0f;
+    };
+
+    Verb verb = Verb::help;
+    /** The parameters get reads; empty for all of them. */
+    juce::StringArray ids;
+    std::vector<Setting> settings;
+    /** The preset's name. */
+    juce::String presetName;
+    /** "left" or "right" for the preset verbs. */
+    juce::String channel;
+    /** The state document apply reads. */
+    juce::File file;
+    /** The unit chosen with --unit; empty when none was. */
+    juce::String unitSerial;
+    bool json = false;
+
+    /** Whether carrying the command out needs a unit. */
+    bool needsUnit() const noexcept { return verb != Verb::help && verb != Verb::version; }
+};

@@ -1,0 +1,265 @@
+#include "CommandParser.h"
+
+#include "ParameterSet.h"
+#include "ProductInfo.h"
+#include "ValueText.h"
+
+namespace
+{
+    using Verb = CliCommand::Verb;
+
+    struct VerbEntry
+    {
+        const char* word;
+        Verb verb;
+        const char* arguments;
+        const char* description;
+    };
+
+    const std::array<VerbEntry, 7>& verbs()
+    {
+        static const std::array<VerbEntry, 7> entries { {
+            { "list", Verb::list, "", "the units present: name, serial, firmware, in use" },
+            { "get", Verb::get, " [ID...]", "the values of the named parameters, or of all" },
+            { "set", Verb::set, " ID=VALUE...", "sets parameters as the window would" },
+            { "load-preset", Verb::loadPreset, " NAME --channel left|right", "loads a preset onto a channel" },
+            { "save-preset", Verb::savePreset, " NAME --channel left|right", "saves a channel as a preset" },
+            { "dump", Verb::dump, "", "the unit's settings as a state document, on stdout" },
+            { "apply", Verb::apply, " FILE", "installs a state document on the unit" },
+        } };
+        return entries;
+    }
+
+    const VerbEntry* findVerb (const juce::String& word)
+    {
+        for (auto& entry : verbs())
+            if (word == entry.word)
+                return &entry;
+
+        return nullptr;
+    }
+
+    CommandParser::Result only (Verb verb)
+    {
+        CliCommand command;
+        command.verb = verb;
+        return { std::move (command), ExitCode::done, {} };
+    }
+
+    CommandParser::Result usageError (const juce::String& problem)
+    {
+        return { std::nullopt, ExitCode::usage, problem };
+    }
+
+    CommandParser::Result badValue (const juce::String& problem)
+    {
+        return { std::nullopt, ExitCode::failed, problem };
+    }
+
+    // An option's value, given as "--name VALUE" or "--name=VALUE"; the index moves past it.
+    std::optional<juce::String> optionValue (const juce::StringArray& arguments, int& index, const juce::String& name)
+    {
+        const auto& word = arguments[index];
+
+        if (word.startsWith (name + "="))
+            return word.fromFirstOccurrenceOf ("=", false, false);
+
+        if (word != name || index + 1 >= arguments.size())
+            return std::nullopt;
+
+        return arguments[++index];
+    }
+
+    // The verb's own words checked; values read, ids known.
+    CommandParser::Result completeCommand (CliCommand command, const VerbEntry& verb, const juce::StringArray& words)
+    {
+        const auto wordCount = words.size();
+        const auto needsChannel = command.verb == Verb::loadPreset || command.verb == Verb::savePreset;
+
+        if (command.json && command.verb != Verb::list && command.verb != Verb::get)
+            return usageError ("--json goes with list and get");
+
+        if (command.channel.isNotEmpty() && ! needsChannel)
+            return usageError ("--channel goes with load-preset and save-preset");
+
+        switch (command.verb)
+        {
+            case Verb::list:
+            case Verb::dump:
+                if (wordCount != 0)
+                    return usageError (juce::String (verb.word) + " takes no arguments");
+                break;
+
+            case Verb::get:
+                for (auto& id : words)
+                    if (! ValueText::isKnownId (id))
+                        return usageError ("unknown parameter \"" + id + "\"");
+
+                command.ids = words;
+                break;
+
+            case Verb::set:
+                if (wordCount == 0)
+                    return usageError ("set needs at least one ID=VALUE");
+
+                for (auto& word : words)
+                {
+                    const auto id = word.upToFirstOccurrenceOf ("=", false, false);
+
+                    if (! word.containsChar ('=') || ! ValueText::isKnownId (id))
+                        return usageError (word.containsChar ('=') ? "unknown parameter \"" + id + "\""
+                                                                   : "\"" + word + "\" is no ID=VALUE");
+
+                    const auto reading = ValueText::read (id, word.fromFirstOccurrenceOf ("=", false, false));
+
+                    if (! reading.value.has_value())
+                        return badValue (reading.problem);
+
+                    command.settings.push_back ({ id, *reading.value });
+                }
+                break;
+
+            case Verb::loadPreset:
+            case Verb::savePreset:
+                if (wordCount != 1 || words[0].isEmpty())
+                    return usageError (juce::String (verb.word) + " needs one preset name");
+
+                if (command.channel != ParameterSet::sideName (ParameterSet::Side::left)
+                    && command.channel != ParameterSet::sideName (ParameterSet::Side::right))
+                    return usageError (juce::String (verb.word) + " needs --channel left or --channel right");
+
+                command.presetName = words[0];
+                break;
+
+            case Verb::apply:
+                if (wordCount != 1 || words[0].isEmpty())
+                    return usageError ("apply needs one file");
+
+                command.file = juce::File::getCurrentWorkingDirectory().getChildFile (words[0]);
+                break;
+
+            case Verb::help:
+            case Verb::version:
+                break;
+        }
+
+        return { std::move (command), ExitCode::done, {} };
+    }
+}
+
+CommandParser::Result CommandParser::parse (const juce::StringArray& arguments)
+{
+    CliCommand command;
+    const VerbEntry* verb = nullptr;
+    juce::StringArray words;
+
+    // Help and version win over anything else on the line, as is usual.
+    for (auto& word : arguments)
+    {
+        if (word == "--help" || word == "-h")
+            return only (Verb::help);
+
+        if (word == "--version" || word == "-V")
+            return only (Verb::version);
+    }
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& word = arguments[i];
+
+        if (word == "--json")
+        {
+            command.json = true;
+        }
+        else if (word == "--unit" || word.startsWith ("--unit="))
+        {
+            const auto value = optionValue (arguments, i, "--unit");
+
+            if (! value.has_value() || value->isEmpty())
+                return usageError ("--unit needs a serial number");
+
+            command.unitSerial = *value;
+        }
+        else if (word == "--channel" || word.startsWith ("--channel="))
+        {
+            const auto value = optionValue (arguments, i, "--channel");
+
+            if (! value.has_value() || value->isEmpty())
+                return usageError ("--channel needs left or right");
+
+            command.channel = *value;
+        }
+        // A negative number is a value, not an option: "set gain_lo_left=-3" has none, but a name may.
+        else if (word.startsWith ("-") && word.length() > 1 && verb == nullptr)
+        {
+            return usageError ("unknown option \"" + word + "\"");
+        }
+        else if (verb == nullptr)
+        {
+            verb = findVerb (word);
+
+            if (verb == nullptr)
+                return usageError ("unknown command \"" + word + "\"");
+
+            command.verb = verb->verb;
+        }
+        else if (word.startsWith ("--"))
+        {
+            return usageError ("unknown option \"" + word + "\"");
+        }
+        else
+        {
+            words.add (word);
+        }
+    }
+
+    if (verb == nullptr)
+        return usageError ("no command given");
+
+    return completeCommand (std::move (command), *verb, words);
+}
+
+juce::String CommandParser::usage (const juce::String& programName)
+{
+    juce::String text;
+    text << "usage: " << programName << " [COMMAND [ARGUMENTS]] [OPTIONS]\n"
+         << "\n"
+         << "Without a command the window opens. Commands:\n";
+
+    for (auto& entry : verbs())
+        text << "  " << (juce::String (entry.word) + entry.arguments).paddedRight (' ', 40) << entry.description << "\n";
+
+    text << "\n"
+         << "Options:\n"
+         << "  --unit SERIAL                           the unit to work on, when several are present\n"
+         << "  --channel left|right                    the channel of a preset\n"
+         << "  --json                                  list and get print JSON\n"
+         << "  -h, --help                              this text\n"
+         << "  -V, --version                           the program's version\n"
+         << "\n"
+         << "Values are written as the window shows them: -3.5, 4k or 4000, on or off, \"Mid Side\".\n"
+         << "Exit status: 0 done, 1 failed (the reason on stderr), 2 usage.\n"
+         << "\n"
+         << "Parameter ids:\n";
+
+    juce::String line;
+
+    for (auto& id : ParameterSet::allIds())
+    {
+        if (line.length() + id.length() > 76)
+        {
+            text << " " << line << "\n";
+            line.clear();
+        }
+
+        line << " " << id;
+    }
+
+    text << " " << line << "\n";
+    return text;
+}
+
+juce::String CommandParser::versionText()
+{
+    return juce::String (ProductInfo::name) + " " + ProductInfo::version;
+}
