@@ -1,0 +1,248 @@
+// Commands carried out on the program's processor and link, against the
+// virtual unit: what reaches the unit, what is read from it, and every way
+// a command fails.
+#include "CommandExecutor.h"
+#include "CommandParser.h"
+#include "VirtualHidBus.h"
+
+#include "MessagePump.h"
+#include "ScratchFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+    constexpr const char* serial = "TQ9C0001";
+    constexpr const char* otherSerial = "TQ9C0002";
+
+    using Bytes = std::vector<std::uint8_t>;
+
+    class CommandExecutorTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            bus.reset();
+            bus.addUnit (serial, HidDevice::defaultVendorId);
+            onUnit ([] (VirtualUnit& unit)
+            {
+                // The unit's own settings, none of them the program's defaults.
+                for (int c = 0; c < VirtualUnit::numChannelControls; ++c)
+                    unit.deviceValues[(size_t) c] = ControlMap::isSwitch (c) ? (c % 2 == 0 ? 40 : 0)
+                                                                             : (std::uint8_t) (5 + (c * 7) % 31);
+                unit.mode = (int) ParameterSet::Mode::dualMono;
+            });
+        }
+
+        void TearDown() override
+        {
+            MessagePump::flush();
+            EXPECT_EQ (bus.getNumOpenHandles(), 0);
+            bus.reset();
+        }
+
+        /** Runs the words as one start of the program would: a fresh processor each time. */
+        int run (const juce::String& line)
+        {
+            out.str ({});
+            err.str ({});
+            juce::StringArray words;
+            words.addTokens (line, " ", "\"");
+            words.removeEmptyStrings();
+
+            for (auto& word : words)
+                word = word.unquoted();
+
+            const auto parsed = CommandParser::parse (words);
+
+            if (! parsed.command.has_value())
+                return parsed.exitCode;
+
+            AudioPluginAudioProcessor processor;
+            CommandExecutor executor (processor, out, err, { folders.presets, folders.logs });
+            return executor.execute (*parsed.command);
+        }
+
+        void onUnit (const std::function<void (VirtualUnit&)>& fn) { bus.withUnit (serial, fn); }
+
+        std::array<std::uint8_t, VirtualUnit::numChannelControls> unitValues()
+        {
+            std::array<std::uint8_t, VirtualUnit::numChannelControls> values {};
+            onUnit ([&values] (VirtualUnit& unit) { values = unit.deviceValues; });
+            return values;
+        }
+
+        /** The writes to the unit's settings it received: requests and the
+            notifier's signals left out. */
+        std::vector<Bytes> writes()
+        {
+            std::vector<Bytes> result;
+
+            for (auto& report : bus.getRecord (serial))
+                if (report.bytes.size() >= 3 && report.bytes[1] < ControlMap::firstNotifierControl)
+                    result.push_back ({ report.bytes[1], report.bytes[2] });
+
+            return result;
+        }
+
+        juce::String lineOf (const juce::String& id)
+        {
+            for (auto& line : juce::StringArray::fromLines (out.str()))
+                if (line.startsWith (id + "="))
+                    return line;
+
+            return {};
+        }
+
+        VirtualHidBus& bus = VirtualHidBus::instance();
+        ScratchFolders folders;
+        std::ostringstream out;
+        std::ostringstream err;
+    };
+}
+
+TEST_F (CommandExecutorTest, getReadsTheUnitsOwnSettings)
+{
+    const auto values = unitValues();
+    ASSERT_EQ (run ("get --json"), ExitCode::done) << err.str();
+
+    const auto document = juce::JSON::parse (out.str());
+    ASSERT_EQ (document.getDynamicObject()->getProperties().size(), ParameterSet::numParameters);
+    EXPECT_EQ (document["mode"]["text"].toString(), "Dual Mono");
+
+    // Device values 0 to 40 are -10 to +10 dB in steps of 0.5.
+    const auto gainLo = ControlMap::getControlNumber ("gain_lo_left");
+    EXPECT_FLOAT_EQ ((float) document["gain_lo_left"]["value"], ((float) values[(size_t) gainLo] - 20.0f) / 2.0f);
+    EXPECT_TRUE (writes().empty());
+}
+
+TEST_F (CommandExecutorTest, setWritesOnlyTheNamedControlsAndGetReadsThemBack)
+{
+    auto expected = unitValues();
+    expected[(size_t) ControlMap::getControlNumber ("gain_lo_left")] = 13;
+    expected[(size_t) ControlMap::getControlNumber ("in_button_right")] = 40;
+
+    ASSERT_EQ (run ("set gain_lo_left=-3.5 in_button_right=on"), ExitCode::done) << err.str();
+
+    EXPECT_EQ (unitValues(), expected);
+    EXPECT_EQ (writes(), (std::vector<Bytes> { { (std::uint8_t) ControlMap::getControlNumber ("gain_lo_left"), 13 },
+                                               { (std::uint8_t) ControlMap::getControlNumber ("in_button_right"), 40 } }));
+
+    ASSERT_EQ (run ("get gain_lo_left in_button_right mode"), ExitCode::done) << err.str();
+    EXPECT_EQ (out.str(), "gain_lo_left=-3.5 dB\nin_button_right=on\nmode=Dual Mono\n");
+}
+
+TEST_F (CommandExecutorTest, aNewModeHasTheRightChannelFollowTheLeftAsOnScreen)
+{
+    ASSERT_EQ (run ("set mode=Stereo"), ExitCode::done) << err.str();
+    ASSERT_EQ (run ("set \"mode=Mid Side\""), ExitCode::done) << err.str();
+
+    const auto values = unitValues();
+    const auto half = (size_t) VirtualUnit::numChannelControls / 2;
+
+    for (size_t c = 0; c < half; ++c)
+        EXPECT_EQ (values[c + half], values[c]) << "control " << c;
+
+    onUnit ([] (VirtualUnit& unit) { EXPECT_EQ (unit.mode, (int) ParameterSet::Mode::midSide); });
+}
+
+TEST_F (CommandExecutorTest, failuresSayWhyOnOneLineAndWriteNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        juce::String words;
+        const char* reason;
+    };
+
+    HidControlThread::Options options;
+    std::unique_ptr<AudioPluginAudioProcessor> otherInstance;
+
+    const Case cases[] {
+        { "no unit", [this] { bus.reset(); }, "get", "no unit found" },
+        { "several units", [this] { bus.addUnit (otherSerial, HidDevice::defaultVendorId); },
+          "get", "several units present (TQ9C0001, TQ9C0002): choose one with --unit" },
+        { "unknown serial", [] {}, "--unit TQ9X9999 get", "no unit TQ9X9999 (present: TQ9C0001)" },
+        { "held by another instance", [&]
+          {
+              otherInstance = std::make_unique<AudioPluginAudioProcessor>();
+              otherInstance->controlThread.refreshDeviceList();
+              otherInstance->controlThread.queueConnect (juce::String ("Vostrel_TQ9 ") + serial);
+              ASSERT_TRUE (MessagePump::until ([&] { return otherInstance->controlThread.isConnected(); }));
+          },
+          "set gain_lo_left=0", "unit in use by another instance" },
+        { "silent unit", [this] { onUnit ([] (VirtualUnit& unit) { unit.faults.silent = true; }); },
+          "set gain_lo_left=0", "does not answer" },
+        { "missing preset", [] {}, "load-preset nothing --channel left", "nothing" },
+        { "not a state document", [this] { folders.root.getChildFile ("state.xml").replaceWithText ("<PRESET/>"); },
+          "apply " + folders.root.getChildFile ("state.xml").getFullPathName(), "is not a state document" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        c.arrange();
+        bus.clearRecord (serial);
+
+        EXPECT_EQ (run (c.words), ExitCode::failed);
+        EXPECT_TRUE (juce::String (err.str()).contains (c.reason)) << err.str();
+        EXPECT_EQ (juce::StringArray::fromLines (juce::String (err.str()).trimEnd()).size(), 1) << err.str();
+        EXPECT_TRUE (writes().empty());
+
+        otherInstance.reset();
+        MessagePump::flush();
+    }
+}
+
+TEST_F (CommandExecutorTest, aPresetSavedFromOneChannelLoadsOntoTheOther)
+{
+    ASSERT_EQ (run ("save-preset warm --channel left"), ExitCode::done) << err.str();
+    EXPECT_TRUE (folders.presets.getChildFile ("warm.preset").existsAsFile());
+
+    ASSERT_EQ (run ("load-preset warm --channel right"), ExitCode::done) << err.str();
+
+    const auto values = unitValues();
+    const auto half = (size_t) VirtualUnit::numChannelControls / 2;
+
+    for (size_t c = 0; c < half; ++c)
+        EXPECT_EQ (values[c + half], values[c]) << "control " << c;
+
+    // The right channel alone went to the unit.
+    for (auto& write : writes())
+        EXPECT_GE (write[0], half);
+}
+
+TEST_F (CommandExecutorTest, aDumpedStateAppliesBackAndAHostileOneStaysInRange)
+{
+    ASSERT_EQ (run ("dump"), ExitCode::done) << err.str();
+    auto document = juce::parseXML (juce::String (out.str()));
+    ASSERT_NE (document, nullptr);
+    ASSERT_TRUE (document->hasTagName (AudioPluginAudioProcessor::stateType));
+
+    const auto before = unitValues();
+    const auto file = folders.root.getChildFile ("state.xml");
+
+    for (auto* param : document->getChildWithTagNameIterator ("PARAM"))
+    {
+        if (param->getStringAttribute ("id") == "gain_lo_left")
+            param->setAttribute ("value", 2.5);
+        else if (param->getStringAttribute ("id") == "gain_mid_left")
+            param->setAttribute ("value", "1e999");
+        else if (param->getStringAttribute ("id") == "hi_left")
+            param->setAttribute ("value", "nan");
+    }
+
+    ASSERT_TRUE (file.replaceWithText (document->toString()));
+    bus.clearRecord (serial);
+    ASSERT_EQ (run ("apply " + file.getFullPathName()), ExitCode::done) << err.str();
+
+    // Values that are no numbers keep what the unit had; the one real change alone is written.
+    auto expected = before;
+    expected[(size_t) ControlMap::getControlNumber ("gain_lo_left")] = 25;
+    EXPECT_EQ (unitValues(), expected);
+    EXPECT_EQ (writes(), (std::vector<Bytes> { { (std::uint8_t) ControlMap::getControlNumber ("gain_lo_left"), 25 } }));
+}
