@@ -122,6 +122,10 @@ foreach (png IN LISTS tq9_icons)
              RENAME "${TQ9_APP_ID}.png")
 endforeach()
 install (FILES "${tq9_generated}/vostrel-tq9-control.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+# Where bash-completion loads completions on demand, named after the command.
+install (FILES "${tq9_linux_data}/vostrel-tq9-control.bash-completion"
+         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
+         RENAME "vostrel-tq9-control")
 # CMAKE_INSTALL_DOCDIR would name the folder after the CMake project.
 install (FILES "${tq9_generated}/copyright" "${tq9_generated}/changelog.gz"
          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${TQ9_PACKAGE_NAME}")

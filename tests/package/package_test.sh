@@ -168,6 +168,20 @@ if ! grep -qxF "$rule" "$rules_file"; then
     exit 1
 fi
 
+# The manual page documents the command line, and bash completes it from the
+# program's own usage: the completion file loads and offers the verbs and ids.
+manual="$(zcat "$root/usr/share/man/man1/$name.1.gz")"
+for section in COMMANDS OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
+    grep -qx "\.SH $section" <<<"$manual" || { echo "FAILED the manual page has no $section section" >&2; exit 1; }
+done
+completion="$root/usr/share/bash-completion/completions/$name"
+[ -f "$completion" ] || { echo "FAILED no bash completion file" >&2; exit 1; }
+offered="$(env -u DISPLAY bash -c 'source "$1"; COMP_WORDS=("$2" ""); COMP_CWORD=1; _vostrel_tq9_control; echo "${COMPREPLY[*]}"
+                                   COMP_WORDS=("$2" get gain_lo_l); COMP_CWORD=2; _vostrel_tq9_control; echo "${COMPREPLY[*]}"' \
+           _ "$completion" "$program")"
+expect_equal "completion of the verbs" "$(head -n 1 <<<"$offered")" "list get set load-preset save-preset dump apply"
+expect_equal "completion of an id" "$(tail -n 1 <<<"$offered")" "gain_lo_left"
+
 #------------------------------------------------------------------------------
 # The plug-in bundles, in the folders hosts search (/usr/lib/vst3 and
 # /usr/lib/lv2, not a multiarch folder) and nowhere else. Their modules load
