@@ -26,6 +26,11 @@
     thread blocks on its own event, which a queued command and a report both
     signal: an idle program costs next to nothing, and a command or report is
     handled at once.
+
+    The work is shared out: UnitConnection opens and closes the unit and asks
+    it for its version and state, PacedWriter keeps what waits for the unit
+    and writes it, ReportRouter turns the unit's reports into parameter
+    changes, and StateSnapshot keeps the unit's state for a restore.
 */
 class HidControlThread : public juce::Thread
 {

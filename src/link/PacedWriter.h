@@ -59,8 +59,10 @@ public:
     /** The command takeNext gave has been carried out. */
     void finishTaken();
 
-    /** Writes a setControl, setBrightness or sendCurrentValue command, unless
-        a newer change of its control, or its echo, says otherwise.
+    /** Writes a setControl, setBrightness or sendCurrentValue command once the
+        reports that arrived before it are handled; nothing is written for the
+        echo of a report, a value a newer change of its control replaces, or a
+        right-channel value in Stereo.
     */
     void write (const ControlCommand& command);
 
