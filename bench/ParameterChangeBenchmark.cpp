@@ -50,7 +50,7 @@ namespace
 
     struct Figures
     {
-        double medianUs = 0, longestUs = 0, p999Us = 0, emptyLongestUs = 0, emptyP999Us = 0;
+        double medianUs = 0, longestUs = 0, p999Us = 0, emptyLongestUs = 0, emptyP999Us = 0, longestBlockUs = 0;
         long lockWaits = 0;
     };
 
@@ -64,7 +64,7 @@ namespace
 
     struct Durations
     {
-        std::vector<double> changes, empty;
+        std::vector<double> changes, empty, blocks;
     };
 
     /** Every change's duration in µs, made on a thread of its own block by block,
@@ -83,6 +83,9 @@ namespace
         Durations durations;
         durations.changes.reserve ((size_t) (numBlocks * (pointsPerBlock + 1)));
         durations.empty.reserve (durations.changes.capacity());
+        durations.blocks.reserve ((size_t) numBlocks);
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
         std::atomic<bool> done { false };
 
         std::thread audio ([&]
@@ -119,6 +122,11 @@ namespace
 
                 if (block % blocksPerModeChange == 0)
                     timed (*mode, (float) ((block / blocksPerModeChange + 1) % modeSteps) / (float) (modeSteps - 1));
+
+                // The block the host runs after applying its automation, which wakes the link.
+                const auto start = Clock::now();
+                processor.processBlock (buffer, midi);
+                durations.blocks.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
 
                 std::this_thread::sleep_for (blockPeriod);
             }
@@ -185,6 +193,7 @@ namespace
         processor.controlThread.queueConnect (juce::String ("Vostrel_TQ9 ") + serial);
         MessagePump::until ([&processor] { return processor.controlThread.isConnected(); }, 5000);
 
+        processor.prepareToPlay (48000.0, 64);
         std::atomic<bool> stop { false };
         std::thread holder ([&] { holdRepeatedly (held, processor, stop); });
 
@@ -193,10 +202,11 @@ namespace
         const auto lockWaits = LockWaitCounter::count();
         stop = true;
         holder.join();
+        processor.releaseResources();
         MessagePump::runFor (500);
 
         return { percentile (durations.changes, 500), percentile (durations.changes, 1000), percentile (durations.changes, 999),
-                 percentile (durations.empty, 1000), percentile (durations.empty, 999), lockWaits };
+                 percentile (durations.empty, 1000), percentile (durations.empty, 999), percentile (durations.blocks, 1000), lockWaits };
     }
 
     void printRow (const juce::String& what, double measured, double reference, const char* unit)
@@ -229,6 +239,7 @@ int main()
     {
         printRow (juce::String ("longest parameter change, ") + nameOf (held), figures.longestUs, figures.emptyLongestUs, "us");
         printRow (juce::String ("parameter change p99.9, ") + nameOf (held), figures.p999Us, figures.emptyP999Us, "us");
+        printRow (juce::String ("longest block start, ") + nameOf (held), figures.longestBlockUs, figures.emptyLongestUs, "us");
 
         if (held != Held::nothing)
         {

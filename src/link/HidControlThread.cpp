@@ -48,6 +48,7 @@ HidControlThread::~HidControlThread()
     // The thread may be reading from or writing to the unit: stop it before
     // closing, waiting rather than killing it (every wait it makes is bounded).
     signalThreadShouldExit();
+    audioStopped();
     wake.post();
     waitForThreadToExit (-1);
     connection.close();
@@ -106,6 +107,18 @@ void HidControlThread::sendParameter (const juce::String& id, float value, int d
         writer.handOver ({ control, deviceValue, false, 0 });
     else
         queueCommand ({ CommandKind::setControl, control, (float) deviceValue, delayMs, {}, 0, fromUnit });
+}
+
+void HidControlThread::audioBlockStarting() noexcept
+{
+    wake.deferPostsFrom (juce::Thread::getCurrentThreadId());
+    wake.postOwed();
+}
+
+void HidControlThread::audioStopped() noexcept
+{
+    wake.deferPostsFrom (nullptr);
+    wake.postOwed();
 }
 
 void HidControlThread::requestJob()

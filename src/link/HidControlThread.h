@@ -80,6 +80,15 @@ public:
     */
     void requestJob();
 
+    /** A host's audio thread calls this as each block starts, after the host
+        has applied the block's automation on it: the changes made on that
+        thread wake this one here, once, rather than one by one. Never waits.
+    */
+    void audioBlockStarting() noexcept;
+
+    /** Audio has stopped: changes on any thread wake this one at once again. */
+    void audioStopped() noexcept;
+
     /** Queues the mode and every control value, 22 ms apart; in Stereo only the left
         channel. Each value is read when it is written, so a change made on the unit
         meanwhile is kept.

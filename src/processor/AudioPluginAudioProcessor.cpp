@@ -72,7 +72,11 @@ const juce::String AudioPluginAudioProcessor::getName() const
 }
 
 void AudioPluginAudioProcessor::prepareToPlay (double, int) {}
-void AudioPluginAudioProcessor::releaseResources() {}
+
+void AudioPluginAudioProcessor::releaseResources()
+{
+    controlThread.audioStopped();
+}
 
 bool AudioPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -87,6 +91,9 @@ bool AudioPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    // The host has just applied this block's automation on this thread.
+    controlThread.audioBlockStarting();
 
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());

@@ -172,3 +172,58 @@ TEST (HostThreads, automationAndModeChangesNeverWaitForTheLinksQueue)
     EXPECT_TRUE (std::any_of (queued.begin(), queued.end(), [] (const ControlCommand& c) { return c.control == ControlMap::dualMonoButton; }));
     MessagePump::flush();
 }
+
+TEST (HostThreads, automationOnTheAudioThreadReachesTheUnitWithOrWithoutABlockAfterIt)
+{
+    // A change on the audio thread wakes the link when the block starts; one
+    // the host makes with no block after it (a flush of its parameters) is
+    // still found.
+    constexpr const char* serial = "TQ9A0001";
+    auto& bus = VirtualHidBus::instance();
+    bus.reset();
+    bus.addUnit (serial, HidDevice::defaultVendorId);
+
+    {
+        AudioPluginAudioProcessor processor;
+        processor.controlThread.refreshDeviceList();
+        processor.controlThread.queueConnect (juce::String ("Vostrel_TQ9 ") + serial);
+        ASSERT_TRUE (MessagePump::until ([&processor] { return processor.controlThread.isConnected(); }, 5000));
+        processor.prepareToPlay (48000.0, 64);
+
+        const auto unitValue = [&bus] (const juce::String& id)
+        {
+            int value = -1;
+            bus.withUnit (serial, [&] (VirtualUnit& unit) { value = unit.deviceValues[(size_t) ControlMap::getControlNumber (id)]; });
+            return value;
+        };
+
+        const auto expected = [&processor] (const juce::String& id, float real)
+        {
+            return ControlMap::toDeviceValue (id, real, processor.parameters);
+        };
+
+        std::thread audioThread ([&processor]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+
+            auto* gain = processor.parameters.getParameter ("gain_lo_left");
+            gain->setValueNotifyingHost (gain->convertTo0to1 (4.0f));
+            processor.processBlock (buffer, midi);
+
+            auto* flushed = processor.parameters.getParameter ("gain_hi_left");
+            flushed->setValueNotifyingHost (flushed->convertTo0to1 (-6.0f));
+        });
+        audioThread.join();
+
+        EXPECT_TRUE (MessagePump::until ([&] { return unitValue ("gain_lo_left") == expected ("gain_lo_left", 4.0f)
+                                                      && unitValue ("gain_hi_left") == expected ("gain_hi_left", -6.0f); }, 5000))
+            << "low gain " << unitValue ("gain_lo_left") << ", high gain " << unitValue ("gain_hi_left");
+
+        processor.releaseResources();
+    }
+
+    MessagePump::flush();
+    bus.reset();
+}
