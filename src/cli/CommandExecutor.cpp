@@ -1,8 +1,6 @@
 #include "CommandExecutor.h"
 
-#include "ParameterGesture.h"
-#include "SafeXmlParser.h"
-#include "ValueText.h"
+#include "CommandClient.h"
 
 #include <ostream>
 
@@ -60,20 +58,28 @@ namespace
 
         return serials.joinIntoString (", ");
     }
-}
 
-CommandExecutor::Folders CommandExecutor::defaultFolders()
-{
-    return { PresetManager::getDefaultPresetFolder(), PresetLog::getDefaultFolder() };
+    /** The words the holder gets: the unit named, and a file by its full path,
+        since the holder does not work in this command's folder. */
+    juce::StringArray wordsForHolder (const CliCommand& command, const juce::String& serial)
+    {
+        auto words = command.verb == Verb::apply ? juce::StringArray ("apply", command.file.getFullPathName())
+                                                 : command.words;
+
+        if (command.verb == Verb::apply || command.unitSerial.isEmpty())
+            words.addArray (juce::StringArray ("--unit", serial));
+
+        return words;
+    }
 }
 
 CommandExecutor::CommandExecutor (AudioPluginAudioProcessor& processorToUse, std::ostream& outStream, std::ostream& errStream,
-                                  Folders foldersToUse)
-    : processor (processorToUse),
-      link (processorToUse.controlThread),
+                                  Folders folders, juce::File runtimeFolderToUse)
+    : link (processorToUse.controlThread),
+      runner (processorToUse, std::move (folders)),
       out (outStream),
       err (errStream),
-      folders (std::move (foldersToUse))
+      runtimeFolder (std::move (runtimeFolderToUse))
 {
 }
 
@@ -83,42 +89,44 @@ int CommandExecutor::execute (const CliCommand& command)
         return list (command.json);
 
     // A document that cannot be applied is refused before the unit is touched.
-    std::unique_ptr<juce::XmlElement> document;
+    if (command.verb == Verb::apply && CommandRunner::readStateDocument (command.file) == nullptr)
+        return fail (command.file.getFullPathName() + " is not a state document of this program");
 
-    if (command.verb == Verb::apply)
-    {
-        document = SafeXmlParser::parseFile (command.file);
+    const auto chosen = chooseUnit (command);
 
-        if (document == nullptr || ! document->hasTagName (AudioPluginAudioProcessor::stateType))
-            return fail (command.file.getFullPathName() + " is not a state document of this program");
-    }
-
-    if (! connect (command))
+    if (chosen < 0)
         return ExitCode::failed;
 
-    switch (command.verb)
+    const auto serial = link.getDeviceList()[(size_t) chosen].serial;
+    const auto handed = handToHolder (command, serial);
+
+    if (handed.has_value())
+        return *handed;
+
+    if (! openAndRead (link.getDeviceNames()[chosen]))
     {
-        case Verb::get:        return get (command);
-        case Verb::set:        return set (command);
-        case Verb::loadPreset: return loadPreset (command);
-        case Verb::savePreset: return savePreset (command);
-        case Verb::dump:       return dump();
-        case Verb::apply:      break;
-        case Verb::list:
-        case Verb::help:
-        case Verb::version:    return ExitCode::usage;
+        const auto problem = link.getConnectionProblem();
+
+        if (problem.contains (HidDevice::inUseText))
+            return fail ("unit in use by another instance");
+
+        return fail (problem.isNotEmpty() ? problem : "unit " + serial + " does not answer");
     }
 
-    // The document says which unit to connect at the next start; this command
-    // works on the one it opened, and is no next start.
-    if (auto* device = document->getChildByName (AudioPluginAudioProcessor::deviceNodeType))
-        device->setAttribute (AudioPluginAudioProcessor::autoConnectProperty, "off");
+    const auto outcome = runner.run (command);
+    out << outcome.out;
+    err << outcome.err;
 
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (*document, data);
-    processor.setStateInformation (data.getData(), (int) data.getSize());
+    if (outcome.exitCode != ExitCode::done || ! outcome.awaitsWrites)
+        return outcome.exitCode;
 
-    return finishWrites() ? ExitCode::done : ExitCode::failed;
+    if (! settle())
+        return fail (CommandRunner::writesLateText);
+
+    if (! link.isConnected())
+        return fail (CommandRunner::unitGoneText);
+
+    return ExitCode::done;
 }
 
 //==============================================================================
@@ -158,133 +166,56 @@ int CommandExecutor::list (bool json)
     return ExitCode::done;
 }
 
-int CommandExecutor::get (const CliCommand& command)
-{
-    const auto& ids = command.ids.isEmpty() ? ParameterSet::allIds() : command.ids;
-    auto* values = new juce::DynamicObject();
-    const juce::var document (values);
-
-    for (auto& id : ids)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-
-        if (parameter == nullptr)
-            return fail ("unknown parameter \"" + id + "\"");
-
-        const auto text = ValueText::show (*parameter);
-        auto* entry = new juce::DynamicObject();
-        entry->setProperty ("value", parameter->convertFrom0to1 (parameter->getValue()));
-        entry->setProperty ("text", text);
-        values->setProperty (id, juce::var (entry));
-
-        if (! command.json)
-            out << id << "=" << text << "\n";
-    }
-
-    if (command.json)
-        out << juce::JSON::toString (document, true) << "\n";
-
-    return ExitCode::done;
-}
-
-int CommandExecutor::set (const CliCommand& command)
-{
-    // Each value as one gesture on the message thread, as a knob's move: the
-    // processor sends it, and a new mode has the right channel follow the left.
-    for (auto& setting : command.settings)
-    {
-        auto* parameter = processor.parameters.getParameter (setting.id);
-
-        if (parameter == nullptr)
-            return fail ("unknown parameter \"" + setting.id + "\"");
-
-        ParameterGesture::make (*parameter, parameter->convertTo0to1 (setting.value));
-    }
-
-    return finishWrites() ? ExitCode::done : ExitCode::failed;
-}
-
-int CommandExecutor::loadPreset (const CliCommand& command)
-{
-    PresetManager presets (processor.parameters, folders.presets, folders.logs);
-
-    // As the channel's preset box does: the preset goes in whole, then the
-    // channel goes to the unit, paced.
-    link.holdSendingOnThisThread();
-    const auto loaded = presets.loadPreset (command.presetName, command.channel);
-    link.resumeSending();
-
-    if (loaded.failed())
-        return fail (loaded.getErrorMessage());
-
-    for (auto& control : ParameterSet::channelControls())
-    {
-        const auto id = ParameterSet::channelId (control.prefix, command.channel);
-        link.sendParameter (id, processor.parameters.getRawParameterValue (id)->load(), HidControlThread::bulkSendDelayMs);
-    }
-
-    return finishWrites() ? ExitCode::done : ExitCode::failed;
-}
-
-int CommandExecutor::savePreset (const CliCommand& command)
-{
-    PresetManager presets (processor.parameters, folders.presets, folders.logs);
-    const auto saved = presets.savePreset (command.presetName, command.channel);
-    return saved.wasOk() ? ExitCode::done : fail (saved.getErrorMessage());
-}
-
-int CommandExecutor::dump()
-{
-    juce::MemoryBlock data;
-    processor.getStateInformation (data);
-    const auto document = AudioPluginAudioProcessor::readStateXml (data.getData(), (int) data.getSize());
-
-    if (document == nullptr)
-        return fail ("the settings could not be written out");
-
-    out << document->toString();
-    return ExitCode::done;
-}
-
 //==============================================================================
-bool CommandExecutor::connect (const CliCommand& command)
+int CommandExecutor::chooseUnit (const CliCommand& command)
 {
     link.refreshDeviceList();
     const auto units = link.getDeviceList();
-    const auto names = link.getDeviceNames();
-    auto chosen = -1;
 
     if (command.unitSerial.isNotEmpty())
     {
         for (size_t i = 0; i < units.size(); ++i)
             if (units[i].serial == command.unitSerial)
-                chosen = (int) i;
+                return (int) i;
 
-        if (chosen < 0)
-            return refuse ("no unit " + command.unitSerial + (units.empty() ? juce::String() : " (present: " + serialsText (units) + ")"));
+        fail ("no unit " + command.unitSerial + (units.empty() ? juce::String() : " (present: " + serialsText (units) + ")"));
+        return -1;
     }
-    else if (units.empty())
-    {
-        return refuse ("no unit found");
-    }
+
+    if (units.empty())
+        fail ("no unit found");
     else if (units.size() > 1)
-    {
-        return refuse ("several units present (" + serialsText (units) + "): choose one with --unit");
-    }
+        fail ("several units present (" + serialsText (units) + "): choose one with --unit");
     else
+        return 0;
+
+    return -1;
+}
+
+std::optional<int> CommandExecutor::handToHolder (const CliCommand& command, const juce::String& serial)
+{
+    const auto socket = RemoteCommand::socketFor (serial, runtimeFolder);
+
+    if (socket == juce::File() || ! socket.exists())
+        return std::nullopt;
+
+    const auto answer = CommandClient::send (socket, wordsForHolder (command, serial));
+
+    switch (answer.status)
     {
-        chosen = 0;
+        case CommandClient::Answer::Status::noHolder:
+            return std::nullopt;
+
+        case CommandClient::Answer::Status::noAnswer:
+            return fail ("unit in use by another instance and not answering");
+
+        case CommandClient::Answer::Status::answered:
+            break;
     }
 
-    if (openAndRead (names[chosen]))
-        return true;
-
-    const auto problem = link.getConnectionProblem();
-
-    if (problem.contains (HidDevice::inUseText))
-        return refuse ("unit in use by another instance");
-
-    return refuse (problem.isNotEmpty() ? problem : "unit " + units[(size_t) chosen].serial + " does not answer");
+    out << answer.reply.out;
+    err << answer.reply.err;
+    return answer.reply.exitCode;
 }
 
 bool CommandExecutor::openAndRead (const juce::String& deviceName)
@@ -324,25 +255,8 @@ bool CommandExecutor::settle()
     }
 }
 
-bool CommandExecutor::finishWrites()
-{
-    if (! settle())
-        return refuse ("the unit did not take the changes in time");
-
-    if (! link.isConnected())
-        return refuse ("the unit stopped answering");
-
-    return true;
-}
-
 int CommandExecutor::fail (const juce::String& reason)
 {
     err << reason << "\n";
     return ExitCode::failed;
-}
-
-bool CommandExecutor::refuse (const juce::String& reason)
-{
-    fail (reason);
-    return false;
 }

@@ -2,35 +2,37 @@
 
 #include "AudioPluginAudioProcessor.h"
 #include "CliCommand.h"
-#include "PresetLog.h"
-#include "PresetManager.h"
+#include "CommandRunner.h"
+#include "RemoteCommand.h"
 
 #include <iosfwd>
 
 //==============================================================================
 /**
-    Carries a parsed command out on a processor without an editor, through its
-    link, so that it changes exactly what the same change on screen would: the
-    unit's own settings are read on connecting, only the controls named are
-    written, with the link's pacing and echo rules, and the command ends once
-    the writes have reached the unit.
+    Carries a parsed command out for the command line. When the instance that
+    holds the unit answers commands, the command goes to it, so that the unit
+    keeps one writer and that instance's screen follows. Otherwise it opens
+    the unit on a processor without an editor, through its link, and changes
+    exactly what the same change on screen would: the unit's own settings are
+    read on connecting, only the controls named are written, with the link's
+    pacing and echo rules, and the command ends once the writes have reached
+    the unit.
 
     Runs on the message thread, whose queue it delivers while it waits.
 */
 class CommandExecutor
 {
 public:
-    /** The preset folders are arguments so that tests never touch the real ones. */
-    struct Folders
-    {
-        juce::File presets;
-        juce::File logs;
-    };
+    using Folders = CommandRunner::Folders;
 
     /** The folders the window uses. */
-    static Folders defaultFolders();
+    static Folders defaultFolders() { return CommandRunner::defaultFolders(); }
 
-    CommandExecutor (AudioPluginAudioProcessor& processor, std::ostream& out, std::ostream& err, Folders folders);
+    /** The socket's folder is an argument so that tests use a scratch one;
+        by default it is the user's runtime folder.
+    */
+    CommandExecutor (AudioPluginAudioProcessor& processor, std::ostream& out, std::ostream& err, Folders folders,
+                     juce::File runtimeFolder = RemoteCommand::runtimeFolder());
 
     /** Carries the command out; returns the exit code, with the reason for a failure on err. */
     int execute (const CliCommand& command);
@@ -40,31 +42,23 @@ public:
 
 private:
     int list (bool json);
-    int get (const CliCommand& command);
-    int set (const CliCommand& command);
-    int loadPreset (const CliCommand& command);
-    int savePreset (const CliCommand& command);
-    int dump();
-    int apply (const CliCommand& command);
 
-    /** Opens the unit the command names and takes its settings; false (with the reason on err) when it cannot. */
-    bool connect (const CliCommand& command);
+    /** The index of the unit the command names in the link's list; -1 (with the reason on err) when none. */
+    int chooseUnit (const CliCommand& command);
+    /** Hands the command to the unit's holder; its exit code, or nothing when nobody listens for the unit. */
+    std::optional<int> handToHolder (const CliCommand& command, const juce::String& serial);
     /** Opens the unit with the link's settings going nowhere, and makes them the unit's. */
     bool openAndRead (const juce::String& deviceName);
     /** Waits for the link's queue to empty and for what it posted to be delivered; false on timeout. */
     bool settle();
-    /** Settles, then checks that the unit is still there; false (with the reason on err) when not. */
-    bool finishWrites();
     /** Says why on err; the exit code of a failure. */
     int fail (const juce::String& reason);
-    /** Says why on err; false. */
-    bool refuse (const juce::String& reason);
 
-    AudioPluginAudioProcessor& processor;
     HidControlThread& link;
+    CommandRunner runner;
     std::ostream& out;
     std::ostream& err;
-    const Folders folders;
+    const juce::File runtimeFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandExecutor)
 };

@@ -1,5 +1,6 @@
 #include "AudioPluginAudioProcessor.h"
 #include "AudioPluginAudioProcessorEditor.h"
+#include "CommandService.h"
 
 #include "ParameterGesture.h"
 #include "SafeXmlParser.h"
@@ -40,6 +41,9 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor (HidControlThread::Options 
 
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
 {
+    // No command is carried out on a processor being taken apart.
+    commandService.reset();
+
     // A host may destroy the processor on a thread of its own while the
     // message thread is about to run what was posted to it.
     postedCalls.end();
@@ -339,7 +343,31 @@ void AudioPluginAudioProcessor::applyRequestedCopy()
 }
 
 //==============================================================================
+void AudioPluginAudioProcessor::answerCommands()
+{
+    const auto folders = CommandRunner::defaultFolders();
+    answerCommands (RemoteCommand::runtimeFolder(), folders.presets, folders.logs);
+}
+
+void AudioPluginAudioProcessor::answerCommands (const juce::File& runtimeFolder, const juce::File& presetFolder,
+                                                const juce::File& logFolder)
+{
+    CommandServer::Options options;
+    options.runtimeFolder = runtimeFolder;
+    commandService.reset();
+    commandService = std::make_unique<CommandService> (*this, CommandRunner::Folders { presetFolder, logFolder }, options);
+}
+
+juce::File AudioPluginAudioProcessor::getCommandSocket() const
+{
+    return commandService != nullptr ? commandService->getSocketFile() : juce::File();
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new AudioPluginAudioProcessor();
+    // The window's and the plug-ins' processors; a command's own makes its processor itself.
+    auto* processor = new AudioPluginAudioProcessor();
+    processor->answerCommands();
+    return processor;
 }

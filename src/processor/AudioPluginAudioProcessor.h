@@ -6,6 +6,8 @@
 #include "ParameterSet.h"
 #include "StateReplacement.h"
 
+class CommandService;
+
 //==============================================================================
 /**
     The program's model: the unit's settings as 35 parameters and the
@@ -79,6 +81,18 @@ public:
     /** The XML of state data, or nullptr when the data is not state data. */
     static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 
+    /** From now on, while the link holds a unit, commands from the command
+        line for that unit are carried out here (see CommandService): the
+        program's window and the plug-ins do, a command's own processor does
+        not. Message thread. The socket's folder and the preset folders are
+        arguments so that tests use scratch ones.
+    */
+    void answerCommands();
+    void answerCommands (const juce::File& runtimeFolder, const juce::File& presetFolder, const juce::File& logFolder);
+
+    /** The socket commands reach this instance through; File() while there is none. */
+    juce::File getCommandSocket() const;
+
 private:
     void addInitialDeviceNode();
     HidControlThread::Options withCopyJob (HidControlThread::Options options);
@@ -113,6 +127,8 @@ private:
 
     /** Calls posted to the message thread run only while the processor lives. */
     LifetimeGuard postedCalls;
+
+    std::unique_ptr<CommandService> commandService;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessor)
 };

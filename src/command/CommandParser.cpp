@@ -216,6 +216,7 @@ CommandParser::Result CommandParser::parse (const juce::StringArray& arguments)
     if (verb == nullptr)
         return usageError ("no command given");
 
+    command.words = arguments;
     return completeCommand (std::move (command), *verb, words);
 }
 

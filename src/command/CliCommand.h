@@ -52,6 +52,8 @@ struct CliCommand
     /** The unit chosen with --unit; empty when none was. */
     juce::String unitSerial;
     bool json = false;
+    /** The words the command was read from, which reach the instance holding the unit as they are. */
+    juce::StringArray words;
 
     /** Whether carrying the command out needs a unit. */
     bool needsUnit() const noexcept { return verb != Verb::help && verb != Verb::version; }

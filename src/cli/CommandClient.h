@@ -1,0 +1,34 @@
+#pragma once
+
+#include "RemoteCommand.h"
+
+//==============================================================================
+/**
+    Hands a command to the instance that holds its unit, through the socket
+    it listens on, and waits a bounded time for its reply.
+*/
+class CommandClient
+{
+public:
+    struct Answer
+    {
+        enum class Status
+        {
+            /** Nobody listens on the socket: a file a crashed holder left, or none. */
+            noHolder,
+            /** Somebody took the request but gave no reply in time, or no reply at all. */
+            noAnswer,
+            answered
+        };
+
+        Status status = Status::noHolder;
+        RemoteCommand::Reply reply;
+    };
+
+    /** Sends the words and reads the reply. */
+    static Answer send (const juce::File& socket, const juce::StringArray& words,
+                        int timeoutMs = RemoteCommand::replyTimeoutMs);
+
+private:
+    CommandClient() = delete;
+};

@@ -1,0 +1,157 @@
+#include "RemoteCommand.h"
+
+namespace
+{
+    // The longest path a local socket's address holds, its terminating zero left out.
+    constexpr int maxSocketPathBytes = 107;
+    constexpr int maxSerialCharacters = 64;
+
+    /** Whether the JSON text nests anything in the outer array: the
+        framework's parser recurses, and a request of nothing but brackets
+        must not take the stack with it. */
+    bool nestsDeeperThanOneArray (const char* text, size_t size)
+    {
+        auto depth = 0;
+        auto inString = false;
+        auto escaped = false;
+
+        for (size_t i = 0; i < size; ++i)
+        {
+            const auto c = text[i];
+
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+            }
+            else if (c == '"')
+            {
+                inString = true;
+            }
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > 1)
+                    return true;
+            }
+            else if (c == ']' || c == '}')
+            {
+                --depth;
+            }
+        }
+
+        return false;
+    }
+
+    RemoteCommand::Request badRequest (const juce::String& problem)
+    {
+        return { std::nullopt, problem };
+    }
+}
+
+juce::String RemoteCommand::encodeRequest (const juce::StringArray& words)
+{
+    juce::Array<juce::var> list;
+
+    for (auto& word : words)
+        list.add (word);
+
+    return juce::JSON::toString (list, true) + "\n";
+}
+
+RemoteCommand::Request RemoteCommand::decodeRequest (const void* data, size_t size)
+{
+    if (size > (size_t) maxRequestBytes)
+        return badRequest ("the request is longer than " + juce::String (maxRequestBytes) + " bytes");
+
+    const auto* text = static_cast<const char*> (data);
+
+    if (size > 0 && text[size - 1] == '\n')
+        --size;
+
+    if (size == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) size)
+        || std::find (text, text + size, '\0') != text + size)
+        return badRequest ("the request is no UTF-8 text");
+
+    if (nestsDeeperThanOneArray (text, size))
+        return badRequest ("the request is not a list of words");
+
+    juce::var parsed;
+
+    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) size), parsed).failed() || ! parsed.isArray())
+        return badRequest ("the request is not a list of words");
+
+    juce::StringArray words;
+
+    for (auto& word : *parsed.getArray())
+    {
+        if (! word.isString())
+            return badRequest ("the request is not a list of words");
+
+        words.add (word.toString());
+    }
+
+    return { std::move (words), {} };
+}
+
+juce::String RemoteCommand::encodeReply (const Reply& reply)
+{
+    auto* object = new juce::DynamicObject();
+    const juce::var document (object);
+    object->setProperty ("exit", reply.exitCode);
+    object->setProperty ("out", reply.out);
+    object->setProperty ("err", reply.err);
+    return juce::JSON::toString (document, true) + "\n";
+}
+
+std::optional<RemoteCommand::Reply> RemoteCommand::decodeReply (const juce::String& text)
+{
+    juce::var parsed;
+
+    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
+        return std::nullopt;
+
+    const auto& exitCode = parsed["exit"];
+
+    if (! exitCode.isInt() || ! juce::isPositiveAndBelow ((int) exitCode, 256)
+        || ! parsed["out"].isString() || ! parsed["err"].isString())
+        return std::nullopt;
+
+    return Reply { (int) exitCode, parsed["out"].toString(), parsed["err"].toString() };
+}
+
+RemoteCommand::Reply RemoteCommand::refusal (int exitCode, const juce::String& reason)
+{
+    return { exitCode, {}, reason + "\n" };
+}
+
+juce::File RemoteCommand::runtimeFolder()
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+juce::File RemoteCommand::socketFor (const juce::String& serial)
+{
+    return socketFor (serial, runtimeFolder());
+}
+
+juce::File RemoteCommand::socketFor (const juce::String& serial, const juce::File& folder)
+{
+    if (folder == juce::File() || serial.isEmpty())
+        return {};
+
+    juce::String safe;
+
+    for (auto c : serial.substring (0, maxSerialCharacters))
+    {
+        const auto kept = c < 128 && (juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '_');
+        safe += juce::String::charToString (kept ? c : '_');
+    }
+
+    const auto socket = folder.getChildFile ("vostrel-tq9-" + safe + ".sock");
+    return socket.getFullPathName().getNumBytesAsUTF8() <= (size_t) maxSocketPathBytes ? socket : juce::File();
+}

@@ -1,0 +1,187 @@
+#include "CommandRunner.h"
+
+#include "ParameterGesture.h"
+#include "PresetLog.h"
+#include "PresetManager.h"
+#include "SafeXmlParser.h"
+#include "ValueText.h"
+
+namespace
+{
+    using Verb = CliCommand::Verb;
+    using Outcome = CommandRunner::Outcome;
+
+    Outcome failure (const juce::String& reason)
+    {
+        return { ExitCode::failed, {}, reason + "\n", false };
+    }
+
+    Outcome writesStarted()
+    {
+        return { ExitCode::done, {}, {}, true };
+    }
+}
+
+CommandRunner::Folders CommandRunner::defaultFolders()
+{
+    return { PresetManager::getDefaultPresetFolder(), PresetLog::getDefaultFolder() };
+}
+
+CommandRunner::CommandRunner (AudioPluginAudioProcessor& processorToUse, Folders foldersToUse)
+    : processor (processorToUse),
+      folders (std::move (foldersToUse))
+{
+}
+
+std::unique_ptr<juce::XmlElement> CommandRunner::readStateDocument (const juce::File& file)
+{
+    auto document = SafeXmlParser::parseFile (file);
+
+    if (document == nullptr || ! document->hasTagName (AudioPluginAudioProcessor::stateType))
+        return nullptr;
+
+    return document;
+}
+
+CommandRunner::Outcome CommandRunner::run (const CliCommand& command)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    switch (command.verb)
+    {
+        case Verb::get:        return get (command);
+        case Verb::set:        return set (command);
+        case Verb::loadPreset: return loadPreset (command);
+        case Verb::savePreset: return savePreset (command);
+        case Verb::dump:       return dump();
+        case Verb::apply:      return apply (command);
+        case Verb::list:
+        case Verb::help:
+        case Verb::version:    break;
+    }
+
+    return { ExitCode::usage, {}, "that command works on no open unit\n", false };
+}
+
+//==============================================================================
+CommandRunner::Outcome CommandRunner::get (const CliCommand& command)
+{
+    const auto& ids = command.ids.isEmpty() ? ParameterSet::allIds() : command.ids;
+    auto* values = new juce::DynamicObject();
+    const juce::var document (values);
+    Outcome outcome;
+
+    for (auto& id : ids)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+
+        if (parameter == nullptr)
+            return failure ("unknown parameter \"" + id + "\"");
+
+        const auto text = ValueText::show (*parameter);
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("value", parameter->convertFrom0to1 (parameter->getValue()));
+        entry->setProperty ("text", text);
+        values->setProperty (id, juce::var (entry));
+
+        if (! command.json)
+            outcome.out << id << "=" << text << "\n";
+    }
+
+    if (command.json)
+        outcome.out << juce::JSON::toString (document, true) << "\n";
+
+    return outcome;
+}
+
+CommandRunner::Outcome CommandRunner::set (const CliCommand& command)
+{
+    // Each value as one gesture, as a knob's move: the processor sends it,
+    // and a new mode has the right channel follow the left.
+    for (auto& setting : command.settings)
+    {
+        auto* parameter = processor.parameters.getParameter (setting.id);
+
+        if (parameter == nullptr)
+            return failure ("unknown parameter \"" + setting.id + "\"");
+
+        ParameterGesture::make (*parameter, parameter->convertTo0to1 (setting.value));
+    }
+
+    return writesStarted();
+}
+
+CommandRunner::Outcome CommandRunner::loadPreset (const CliCommand& command)
+{
+    PresetManager presets (processor.parameters, folders.presets, folders.logs);
+    auto& link = processor.controlThread;
+
+    // As the channel's preset box does: the preset goes in whole, then the
+    // channel goes to the unit, paced.
+    link.holdSendingOnThisThread();
+    const auto loaded = presets.loadPreset (command.presetName, command.channel);
+    link.resumeSending();
+
+    if (loaded.failed())
+        return failure (loaded.getErrorMessage());
+
+    for (auto& control : ParameterSet::channelControls())
+    {
+        const auto id = ParameterSet::channelId (control.prefix, command.channel);
+        link.sendParameter (id, processor.parameters.getRawParameterValue (id)->load(), HidControlThread::bulkSendDelayMs);
+    }
+
+    return writesStarted();
+}
+
+CommandRunner::Outcome CommandRunner::savePreset (const CliCommand& command)
+{
+    PresetManager presets (processor.parameters, folders.presets, folders.logs);
+    const auto saved = presets.savePreset (command.presetName, command.channel);
+    return saved.wasOk() ? Outcome() : failure (saved.getErrorMessage());
+}
+
+CommandRunner::Outcome CommandRunner::dump()
+{
+    juce::MemoryBlock data;
+    processor.getStateInformation (data);
+    const auto document = AudioPluginAudioProcessor::readStateXml (data.getData(), (int) data.getSize());
+
+    if (document == nullptr)
+        return failure ("the settings could not be written out");
+
+    return { ExitCode::done, document->toString(), {}, false };
+}
+
+CommandRunner::Outcome CommandRunner::apply (const CliCommand& command)
+{
+    auto document = readStateDocument (command.file);
+
+    if (document == nullptr)
+        return failure (command.file.getFullPathName() + " is not a state document of this program");
+
+    // A document changes the settings, never the unit this instance works on
+    // nor whether it reconnects at its next start: its own device node goes
+    // in, loaded without a reconnect, and the option is put back after.
+    using Processor = AudioPluginAudioProcessor;
+    auto ownDevice = processor.parameters.state.getChildWithName (Processor::deviceNodeType).createXml();
+    const auto autoConnect = processor.autoConnect;
+
+    document->deleteAllChildElementsWithTagName (Processor::deviceNodeType);
+
+    if (ownDevice != nullptr)
+    {
+        ownDevice->setAttribute (Processor::autoConnectProperty, "off");
+        document->addChildElement (ownDevice.release());
+    }
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (*document, data);
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+
+    processor.autoConnect = autoConnect;
+    processor.parameters.state.getChildWithName (Processor::deviceNodeType)
+        .setProperty (Processor::autoConnectProperty, autoConnect ? "on" : "off", nullptr);
+
+    return writesStarted();
+}
