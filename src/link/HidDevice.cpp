@@ -1,5 +1,6 @@
 #include "HidDevice.h"
 #include "ProcessWideLock.h"
+#include "SystemHidBackend.h"
 
 #include <hidapi/hidapi.h>
 
@@ -24,6 +25,8 @@ namespace
     {
         return text != nullptr ? juce::String (text) : juce::String();
     }
+
+    std::atomic<HidBackend*> chosenBackend { nullptr };
 }
 
 HidDevice::HidDevice (juce::uint16 vendorIdToUse)
@@ -42,10 +45,22 @@ ProcessWideLock& HidDevice::libraryLock()
     return lock;
 }
 
+HidBackend& HidDevice::backend()
+{
+    static SystemHidBackend systemLibrary;
+    auto* chosen = chosenBackend.load();
+    return chosen != nullptr ? *chosen : systemLibrary;
+}
+
+void HidDevice::useBackend (HidBackend& backendToUse)
+{
+    chosenBackend = &backendToUse;
+}
+
 void HidDevice::initialiseLibrary()
 {
     const ProcessWideLock::ScopedLockType ll (libraryLock());
-    hid_init();
+    backend().init();
 }
 
 //==============================================================================
@@ -53,7 +68,7 @@ std::vector<DeviceInfo> HidDevice::enumerate() const
 {
     std::vector<DeviceInfo> result;
     const ProcessWideLock::ScopedLockType ll (libraryLock());
-    auto* list = hid_enumerate (vendorId, 0);
+    auto* list = backend().enumerate (vendorId, 0);
 
     for (auto* entry = list; entry != nullptr; entry = entry->next)
         result.push_back ({ fromWide (entry->manufacturer_string),
@@ -63,7 +78,7 @@ std::vector<DeviceInfo> HidDevice::enumerate() const
                             entry->product_id,
                             juce::String::fromUTF8 (entry->path != nullptr ? entry->path : "") });
 
-    hid_free_enumeration (list);
+    backend().freeEnumeration (list);
     return result;
 }
 
@@ -86,19 +101,19 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
 
     {
         const ProcessWideLock::ScopedLockType ll (libraryLock());
-        handle = hid_open (unit.vendorId, unit.productId, unit.serial.toWideCharPointer());
-        openError = handle != nullptr ? juce::String() : fromWide (hid_error (nullptr));
+        handle = backend().open (unit.vendorId, unit.productId, unit.serial.toWideCharPointer());
+        openError = handle != nullptr ? juce::String() : fromWide (backend().error (nullptr));
 
        #if TQ9_HID_WRITE_HANDLE
         // The system opens a unit shared, so a second open of its path works
         // wherever the first did.
         if (handle != nullptr)
-            writeHandle = hid_open_path (unit.path.toRawUTF8());
+            writeHandle = backend().openPath (unit.path.toRawUTF8());
 
         if (handle != nullptr && writeHandle == nullptr)
         {
-            openError = fromWide (hid_error (nullptr));
-            hid_close (handle);
+            openError = fromWide (backend().error (nullptr));
+            backend().close (handle);
             handle = nullptr;
         }
        #endif
@@ -138,9 +153,9 @@ void HidDevice::closeDevice()
         const ProcessWideLock::ScopedLockType ll (libraryLock());
 
         if (writeHandle != nullptr)
-            hid_close (writeHandle);
+            backend().close (writeHandle);
 
-        hid_close (handle);
+        backend().close (handle);
         handle = nullptr;
         writeHandle = nullptr;
     }
@@ -179,7 +194,7 @@ HidDevice::ReadResult HidDevice::readReport (Report& buffer, int timeoutMs)
 
     // Outside the lock: a read may wait long, and the unit is not closed
     // while it does.
-    auto count = hid_read_timeout (source, buffer.data(), buffer.size(), timeoutMs);
+    auto count = backend().readTimeout (source, buffer.data(), buffer.size(), timeoutMs);
 
     if (count == 0)
         return { ReadOutcome::nothing, 0 };
@@ -237,7 +252,7 @@ void HidDevice::writeReport (juce::uint8 control, juce::uint8 value)
     // Windows' second handle, or the virtual unit's only one, which bears a
     // read and a write at once.
     const ProcessWideLock::ScopedLockType ll (libraryLock());
-    hid_write (target, report.data(), report.size());
+    backend().write (target, report.data(), report.size());
 }
 
 void HidDevice::setFirmwareVersion (FirmwareVersion received)

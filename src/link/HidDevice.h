@@ -1,13 +1,13 @@
 #pragma once
 
 #include "DeviceInfo.h"
+#include "HidBackend.h"
 #include "FirmwareVersion.h"
 #include "UnitClaim.h"
 
 #include <array>
 #include <vector>
 
-struct hid_device_;
 class ProcessWideLock;
 
 #ifndef TQ9_VENDOR_ID
@@ -64,6 +64,12 @@ public:
 
     /** Initialises the HID library; safe to call more than once. */
     static void initialiseLibrary();
+
+    /** The HID library every HidDevice calls from now on; the system's own
+        until this is called. Called at most once, at start, before the first
+        HidDevice exists; the backend outlives them all.
+    */
+    static void useBackend (HidBackend& backendToUse);
 
     //==============================================================================
     /** The present units with this vendor id, any product id; empty when enumeration fails. */
@@ -124,6 +130,8 @@ private:
         held while waiting for a report.
     */
     static ProcessWideLock& libraryLock();
+
+    static HidBackend& backend();
 
     UnitClaim claim;
     hid_device_* handle = nullptr;

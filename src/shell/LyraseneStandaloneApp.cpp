@@ -1,8 +1,16 @@
 #include "LyraseneStandaloneApp.h"
 
+#include "AudioPluginAudioProcessor.h"
+
 LyraseneStandaloneApp::LyraseneStandaloneApp()
 {
     appProperties.setStorageParameters (createSettingsOptions (applicationName));
+}
+
+LyraseneStandaloneApp::LyraseneStandaloneApp (const juce::String& demoUnit)
+    : demoUnitName (demoUnit)
+{
+    appProperties.setStorageParameters (createSettingsOptions (applicationName + " Demo"));
 }
 
 juce::PropertiesFile::Options LyraseneStandaloneApp::createSettingsOptions (const juce::String& name)
@@ -87,8 +95,23 @@ void LyraseneStandaloneApp::systemRequestedQuit()
 
 juce::LyraseneStandaloneWindow* LyraseneStandaloneApp::createWindow()
 {
+    std::function<void (juce::AudioProcessor&)> chooseDemoUnit;
+
+    // A demo shows its unit connected from the start, and again at the next;
+    // a session it saved has it chosen already.
+    if (demoUnitName.isNotEmpty())
+        chooseDemoUnit = [name = demoUnitName] (juce::AudioProcessor& created)
+        {
+            if (auto* processor = dynamic_cast<AudioPluginAudioProcessor*> (&created))
+            {
+                processor->autoConnect = true;
+                processor->deviceWatcher.chooseUnit (name);
+            }
+        };
+
     return new juce::LyraseneStandaloneWindow (getApplicationName(),
                                                juce::LookAndFeel::getDefaultLookAndFeel()
                                                    .findColour (juce::ResizableWindow::backgroundColourId),
-                                               appProperties.getUserSettings());
+                                               appProperties.getUserSettings(),
+                                               chooseDemoUnit);
 }

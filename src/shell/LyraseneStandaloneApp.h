@@ -21,6 +21,12 @@ class LyraseneStandaloneApp : public juce::JUCEApplication
 public:
     LyraseneStandaloneApp();
 
+    /** The program for the demo: the unit with that name is chosen and
+        connected at start, and the session is kept in settings of the
+        demo's own, so that the user's stay as they were.
+    */
+    explicit LyraseneStandaloneApp (const juce::String& demoUnitName);
+
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
@@ -41,6 +47,7 @@ private:
     std::unique_ptr<juce::LyraseneStandaloneWindow> mainWindow;
     std::unique_ptr<SessionSaver> sessionSaver;
     const juce::String applicationName { ProductInfo::name };
+    const juce::String demoUnitName;
     std::unique_ptr<QuitSignalHandler> quitSignalHandler;
 
    #if JUCE_LINUX || JUCE_BSD

@@ -144,13 +144,17 @@ void LyraseneStandaloneWindow::DecoratorConstrainer::checkBounds (Rectangle<int>
 }
 
 //==============================================================================
-LyraseneStandaloneWindow::LyraseneStandaloneWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse)
+LyraseneStandaloneWindow::LyraseneStandaloneWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse,
+                                                    std::function<void (AudioProcessor&)> prepareProcessor)
     : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
     setConstrainer (&decoratorConstrainer);
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
 
     pluginHolder = std::make_unique<LyrasenePluginHolder> (settingsToUse, false);
+
+    if (prepareProcessor != nullptr && pluginHolder->processor != nullptr)
+        prepareProcessor (*pluginHolder->processor);
 
     auto content = std::make_unique<MainContentComponent> (*this);
     decoratorConstrainer.contentComponent = content.get();

@@ -20,7 +20,12 @@ public:
     static constexpr const char* windowYKey = "windowY";
     static constexpr int noStoredPosition = -100;
 
-    LyraseneStandaloneWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse);
+    /** prepareProcessor, when given, gets the processor once its saved state
+        is in and before its editor is made, so that the editor shows what it
+        does to the processor from the start.
+    */
+    LyraseneStandaloneWindow (const String& title, Colour backgroundColour, PropertySet* settingsToUse,
+                              std::function<void (AudioProcessor&)> prepareProcessor = nullptr);
     ~LyraseneStandaloneWindow() override;
 
     void resized() override;

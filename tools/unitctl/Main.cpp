@@ -1,14 +1,10 @@
 // tq9-unit: drives the virtual units of a program started with
-// ./scripts/run --virtual-unit.
+// ./scripts/run --virtual-unit, or the unit of its demo (--demo).
+#include "ControlClient.h"
 #include "ControlMap.h"
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,7 +29,8 @@ namespace
                    "  state                       the unit's mode and device values\n"
                    "\n"
                    "Without --unit the first unit is meant. The socket is\n"
-                   "$TQ9_VIRTUAL_UNIT_SOCKET or /tmp/tq9-virtual-unit.sock.");
+                   "$TQ9_VIRTUAL_UNIT_SOCKET, else the running demo's in $XDG_RUNTIME_DIR,\n"
+                   "else /tmp/tq9-virtual-unit.sock.");
     }
 
     std::string controlNumberOf (const std::string& control)
@@ -46,7 +43,10 @@ namespace
 int main (int argc, char** argv)
 {
     const char* fromEnvironment = std::getenv ("TQ9_VIRTUAL_UNIT_SOCKET");
-    std::string socketPath = fromEnvironment != nullptr ? fromEnvironment : "/tmp/tq9-virtual-unit.sock";
+    const auto demoSocket = ControlClient::demoSocketPath();
+    std::string socketPath = fromEnvironment != nullptr ? fromEnvironment
+                           : ControlClient::isListening (demoSocket) ? demoSocket
+                                                                     : "/tmp/tq9-virtual-unit.sock";
     std::string unit = "-";
     std::vector<std::string> words;
 
@@ -82,30 +82,15 @@ int main (int argc, char** argv)
     for (auto& word : words)
         line += (line.empty() ? "" : " ") + word;
 
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy (address.sun_path, socketPath.c_str(), sizeof (address.sun_path) - 1);
-    const int connection = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    std::string reply;
 
-    if (connection < 0 || ::connect (connection, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+    if (! ControlClient::request (socketPath, line, reply))
     {
-        std::fprintf (stderr, "tq9-unit: no virtual unit at %s (start the program with ./scripts/run --virtual-unit)\n",
-                      socketPath.c_str());
+        std::fprintf (stderr, "tq9-unit: no virtual unit at %s (start the program with --demo, or with"
+                              " ./scripts/run --virtual-unit)\n", socketPath.c_str());
         return 1;
     }
 
-    line += "\n";
-
-    if (::write (connection, line.data(), line.size()) != (ssize_t) line.size())
-        return 1;
-
-    std::string reply;
-    char buffer[4096];
-
-    for (ssize_t n; (n = ::read (connection, buffer, sizeof (buffer))) > 0;)
-        reply.append (buffer, (size_t) n);
-
-    ::close (connection);
     std::fputs (reply.c_str(), stdout);
     return reply.rfind ("error:", 0) == 0 ? 1 : 0;
 }

@@ -66,6 +66,13 @@ extern "C"
         return handle;
     }
 
+    HID_API_EXPORT hid_device* HID_API_CALL hid_open_path (const char* path)
+    {
+        auto* handle = bus().openPath (path);
+        registerGlobalError (handle == nullptr ? L"Device with requested path not found" : nullptr);
+        return handle;
+    }
+
     void HID_API_EXPORT HID_API_CALL hid_close (hid_device* device)
     {
         bus().close (device);

@@ -71,6 +71,8 @@ public:
     hid_device_info* enumerate (unsigned short vendorId, unsigned short productId);
     void freeEnumeration (hid_device_info* list);
     hid_device_* open (unsigned short vendorId, unsigned short productId, const wchar_t* serial);
+    /** Opens the unit at a path enumerate gave ("virtual:" and its serial). */
+    hid_device_* openPath (const char* path);
     void close (hid_device_* handle);
     int write (hid_device_* handle, const unsigned char* data, std::size_t length);
     int read (hid_device_* handle, unsigned char* data, std::size_t length, int timeoutMs);

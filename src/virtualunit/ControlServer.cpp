@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -87,7 +88,10 @@ ControlServer::ControlServer (VirtualHidBus& busToUse, std::string path, std::ui
     if (listenSocket < 0)
         return;
 
-    if (::bind (listenSocket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (listenSocket, 4) != 0)
+    // Owner only: whoever can connect turns the unit's panel. The socket's
+    // folder is private as well wherever the program chooses it.
+    if (::bind (listenSocket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+        || ::chmod (socketPath.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen (listenSocket, 4) != 0)
     {
         ::close (listenSocket);
         listenSocket = -1;
@@ -150,7 +154,8 @@ void ControlServer::serve (int connection)
 
     for (std::size_t sent = 0; sent < reply.size();)
     {
-        const auto n = ::write (connection, reply.data() + sent, reply.size() - sent);
+        // A client gone before the reply must not end the program with SIGPIPE.
+        const auto n = ::send (connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
 
         if (n <= 0)
             break;

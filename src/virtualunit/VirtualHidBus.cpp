@@ -9,6 +9,9 @@ namespace
     {
         return { text.begin(), text.end() };
     }
+
+    // Not an absolute path, so that claiming the unit opens no node for it.
+    const std::string pathPrefix = "virtual:";
 }
 
 VirtualHidBus& VirtualHidBus::instance()
@@ -151,7 +154,7 @@ hid_device_info* VirtualHidBus::enumerate (unsigned short vendorId, unsigned sho
         auto text = [&enumeration] (const std::string& s) { return enumeration->texts.emplace_back (widen (s)).data(); };
 
         hid_device_info info {};
-        info.path = enumeration->paths.emplace_back ("virtual:" + unit->serial).data();
+        info.path = enumeration->paths.emplace_back (pathPrefix + unit->serial).data();
         info.vendor_id = unit->vendorId;
         info.product_id = unit->productId;
         info.serial_number = text (unit->serial);
@@ -188,6 +191,31 @@ hid_device_* VirtualHidBus::open (unsigned short vendorId, unsigned short produc
             continue;
 
         if (serial != nullptr && widen (unit->serial) != serial)
+            continue;
+
+        if (unit->faults.openFails)
+            return nullptr;
+
+        handles.push_back (std::make_unique<hid_device_> (hid_device_ { unit->serial, unit->generation }));
+        return handles.back().get();
+    }
+
+    return nullptr;
+}
+
+hid_device_* VirtualHidBus::openPath (const char* path)
+{
+    const std::string prefix (pathPrefix);
+
+    if (path == nullptr || std::strncmp (path, prefix.c_str(), prefix.size()) != 0)
+        return nullptr;
+
+    const auto serial = widen (path + prefix.size());
+    const std::lock_guard<std::mutex> guard (lock);
+
+    for (auto& unit : units)
+    {
+        if (! unit->plugged || widen (unit->serial) != serial)
             continue;
 
         if (unit->faults.openFails)

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# End to end: the program's demo. The real program under Xvfb, run as an
+# ordinary user with a scratch home and runtime folder, started with --demo;
+# demo-panel turns a knob and presses a mode button on the demo's unit, and
+# the session the window saves on quitting holds them. The build's virtual
+# unit is preloaded in place of the system's HID library with a unit of its
+# own: the demo must never call it (it would open its socket on the first
+# call), nor show its unit.
+#   demo_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
+set -euo pipefail
+
+program="$1"
+preload="$2"
+unit_tool="$3"
+probe="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../xvfb_helpers.sh"
+
+work="$(mktemp -d)"
+trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
+export HOME="$work/home"
+export XDG_DATA_HOME="$work/data"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+program="$(user_copy "$work" "$program")"
+preload="$(user_copy "$work" "$preload")"
+unit_tool="$(user_copy "$work" "$unit_tool")"
+user_scratch "$work"
+chmod 700 "$XDG_RUNTIME_DIR"
+settings="$HOME/.config/Vostrel TQ9 Control Demo/Vostrel TQ9 Control Demo.settings"
+socket="$XDG_RUNTIME_DIR/vostrel-tq9-control-demo.sock"
+fail() { echo "FAILED $*" >&2; exit 1; }
+
+# as_user COMMAND...: runs it as the program's user, its exit status kept.
+as_user() { ( exec_as_user "$@" ); }
+
+eventually() {
+    local seconds="$1"; shift
+    for _ in $(seq 1 $(( seconds * 5 ))); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# demo-panel without a demo: no XDG_RUNTIME_DIR, then nothing listening.
+status=0; as_user env -u XDG_RUNTIME_DIR "$program" demo-panel gain_lo_left=1 2>"$work/err" || status=$?
+expect_equal "demo-panel without XDG_RUNTIME_DIR" "$status" 1
+grep -q "XDG_RUNTIME_DIR" "$work/err" || fail "demo-panel without XDG_RUNTIME_DIR said: $(cat "$work/err")"
+status=0; as_user "$program" demo-panel gain_lo_left=1 2>"$work/err" || status=$?
+expect_equal "demo-panel without a demo" "$status" 1
+grep -q "no demo is running" "$work/err" || fail "demo-panel without a demo said: $(cat "$work/err")"
+
+start_xvfb 1600x1100
+log="$work/demo.log"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TMPDIR="$work" \
+    exec_as_user env LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS=SYSTEM01 TQ9_VIRTUAL_UNIT_SOCKET="$work/system.sock" \
+    "$program" --demo >"$log" 2>&1 &
+program_pid=$!
+wait_for_window "Vostrel TQ9 Control" >/dev/null
+
+[ -S "$socket" ] || fail "the demo's socket is not at $socket"
+expect_equal "the socket's mode" "$(stat -c %a "$socket")" 600
+expect_equal "the socket's owner" "$(stat -c %u "$socket")" "$(as_user id -u)"
+
+# The demo connects its unit by itself: the unit gets the window's values.
+# tq9-unit finds the demo's socket without being told.
+connected() { as_user env -u TQ9_VIRTUAL_UNIT_SOCKET "$unit_tool" record 2>/dev/null | grep -q " 2 "; }
+eventually 10 connected || fail "the demo's unit got nothing from the window: $(head -c 2000 "$log")"
+sleep 1
+
+status=0; as_user "$program" --demo 2>"$work/err" || status=$?
+expect_equal "a second demo" "$status" 1
+grep -q "a demo is running already" "$work/err" || fail "a second demo said: $(cat "$work/err")"
+
+status=0; as_user "$program" demo-panel gain_lo_left=99 2>"$work/err" || status=$?
+expect_equal "demo-panel with a bad value" "$status" 1
+status=0; as_user "$program" demo-panel 2>"$work/err" || status=$?
+expect_equal "demo-panel without assignments" "$status" 2
+
+as_user "$program" demo-panel "gain_lo_left=-3.5 dB" "hi_right=5000" "mode=Dual Mono" \
+    || fail "demo-panel could not turn the demo's panel"
+# Time for the turns to reach the window from the unit.
+sleep 1
+kill -TERM "$program_pid"
+wait_for_exit_code 20
+expect_equal "exit code after SIGTERM" "$exit_code" 0
+
+if grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error\|Segmentation" "$log"; then
+    fail "the demo's log: $(head -c 2000 "$log")"
+fi
+if grep -q "virtual unit:" "$log" || [ -e "$work/system.sock" ]; then
+    fail "the demo called the system's HID library"
+fi
+[ ! -e "$socket" ] || fail "the demo left its socket behind"
+
+state="$("$probe" "$settings" gain_lo_left hi_right mode device_name auto_connect)"
+echo "saved: $state"
+grep -q " gain_lo_left=-3.5 hi_right=5000.0 mode=0.0 device_name=Vostrel_TQ9_DEMO0001 auto_connect=on$" <<<"$state" \
+    || fail "the window did not follow the demo's panel"
+
+echo "demo end to end: passed"
