@@ -22,7 +22,9 @@ function (tq9_add_gtest name)
     if ("tsan" IN_LIST ARG_LABELS)
         add_dependencies (tq9_tsan_tests ${name})
     endif()
+    # Without a runtime folder no processor opens a command socket outside
+    # the tests' scratch folders; the tests of the socket give their own.
     gtest_discover_tests (${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}" ${labels})
+        PROPERTIES FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}" ENVIRONMENT "XDG_RUNTIME_DIR=" ${labels})
 endfunction()

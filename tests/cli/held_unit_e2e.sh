@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# End to end: a command while the program's window holds the unit. The real
+# program under Xvfb with a virtual unit, run as an ordinary user with a
+# scratch home and runtime folder; the command is a second process that finds
+# the window's socket and has the window carry it out. The window's unit takes
+# the change, the window's saved settings show it after it quits, and its
+# socket goes with it.
+#   held_unit_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
+set -euo pipefail
+
+program="$1"
+preload="$2"
+unit_tool="$3"
+probe="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../xvfb_helpers.sh"
+
+work="$(mktemp -d)"
+trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
+export HOME="$work/home"
+export XDG_DATA_HOME="$work/data"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
+program="$(user_copy "$work" "$program")"
+preload="$(user_copy "$work" "$preload")"
+user_scratch "$work"
+chmod 700 "$XDG_RUNTIME_DIR"
+export TQ9_VIRTUAL_UNITS=VU000001
+socket="$XDG_RUNTIME_DIR/vostrel-tq9-VU000001.sock"
+name="$(basename "$program")"
+fail() { echo "FAILED $*" >&2; exit 1; }
+
+eventually() {
+    local seconds="$1"; shift
+    for _ in $(seq 1 $(( seconds * 5 ))); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# The window's own virtual unit, through its control socket.
+window_unit() { TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" "$unit_tool" "$@"; }
+
+# cli ARGUMENTS...: a command in a process of its own, without a display, with
+# a virtual unit of its own by the same serial.
+cli() {
+    status=0
+    (cd "$work" && exec_as_user timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY \
+        LD_PRELOAD="$preload" TQ9_VIRTUAL_UNIT_SOCKET="$work/cli-unit.sock" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        "$program" "$@") >"$work/out" 2>"$work/err.all" || status=$?
+    grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
+}
+
+start_xvfb 1600x1100
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TMPDIR="$work" \
+    TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/window.log" 2>&1 &
+program_pid=$!
+window="$(wait_for_window "Vostrel TQ9 Control")"
+read -r x y w h < <(window_geometry "$window")
+border=$(( (w - 1110) / 2 ))
+ox=$(( x + border ))
+oy=$(( y + h - 660 - border ))
+
+# The unit chosen in the device box; the window then listens for its commands.
+for _ in 1 2 3; do
+    xdotool mousemove $(( ox + 560 )) $(( oy + 17 )) click 1
+    sleep 0.4
+    xdotool key Down Return
+    if eventually 3 test -S "$socket"; then break; fi
+    xdotool key Escape
+done
+[ -S "$socket" ] || fail "the window holding the unit made no socket: $(ls -la "$XDG_RUNTIME_DIR")"
+expect_equal "the socket's mode" "$(stat -c %a "$socket")" 600
+
+before_mode="$(window_unit state | head -n 1 | awk '{ for (i = 1; i < NF; ++i) if ($i == "mode") print $(i + 1) }')"
+cli set gain_lo_left=-3.5 "mode=Mid Side"
+[ "$status" -eq 0 ] || fail "set: exit code $status; stderr: $(cat "$work/err")"
+cli get gain_lo_left mode
+[ "$status" -eq 0 ] || fail "get: exit code $status; stderr: $(cat "$work/err")"
+expect_equal "the window's values" "$(cat "$work/out")" "$(printf 'gain_lo_left=-3.5 dB\nmode=Mid Side')"
+
+# The window's unit took them: the mode, and -3.5 dB as device value 13.
+window_mode="$(window_unit state | head -n 1 | awk '{ for (i = 1; i < NF; ++i) if ($i == "mode") print $(i + 1) }')"
+echo "the window's unit: mode $window_mode; $(window_unit state | sed -n 2p)"
+[ "$window_mode" != "$before_mode" ] || fail "the window's unit kept its mode $window_mode"
+expect_equal "the window's unit's gain_lo_left" "$(window_unit state | sed -n 2p | awk '{ print $5 }')" 13
+
+# A bad value is refused by the window, with its reason on stderr.
+cli set gain_lo_left=99
+expect_equal "a bad value's exit code" "$status" 1
+grep -q "^$name: .*gain_lo_left" "$work/err" || fail "a bad value: $(cat "$work/err")"
+
+kill -TERM "$program_pid"
+wait_for_exit 20
+saved="$("$probe" "$settings" gain_lo_left)"
+grep -q "gain_lo_left=-3.5" <<<"$saved" || fail "the window saved '$saved'"
+[ ! -e "$socket" ] || fail "the socket outlived the window"
+
+# Nothing written but the window's settings and logs (the runtime folder holds the desktop's own files).
+unexpected="$(find "$HOME" "$XDG_DATA_HOME" -type f ! -path "$HOME/.config/Vostrel TQ9 Control/*" \
+    ! -path "$HOME/.config/logs/*" ! -path "$XDG_DATA_HOME/Tamberlyn_Audio/*" | head -n 5)"
+[ -z "$unexpected" ] || fail "files written: $unexpected"
+
+echo "a command through the window: passed"
