@@ -230,8 +230,11 @@ juce::String CommandParser::usage (const juce::String& programName)
     for (auto& entry : verbs())
         text << "  " << (juce::String (entry.word) + entry.arguments).paddedRight (' ', 40) << entry.description << "\n";
 
+    text << "  " << juce::String ("demo-panel ID=VALUE...").paddedRight (' ', 40) << "turn the running demo's front panel\n";
+
     text << "\n"
          << "Options:\n"
+         << "  --demo                                  the window with a simulated unit, DEMO0001\n"
          << "  --unit SERIAL                           the unit to work on, when several are present\n"
          << "  --channel left|right                    the channel of a preset\n"
          << "  --json                                  list and get print JSON\n"

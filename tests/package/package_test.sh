@@ -179,7 +179,7 @@ completion="$root/usr/share/bash-completion/completions/$name"
 offered="$(env -u DISPLAY bash -c 'source "$1"; COMP_WORDS=("$2" ""); COMP_CWORD=1; _vostrel_tq9_control; echo "${COMPREPLY[*]}"
                                    COMP_WORDS=("$2" get gain_lo_l); COMP_CWORD=2; _vostrel_tq9_control; echo "${COMPREPLY[*]}"' \
            _ "$completion" "$program")"
-expect_equal "completion of the verbs" "$(head -n 1 <<<"$offered")" "list get set load-preset save-preset dump apply"
+expect_equal "completion of the verbs" "$(head -n 1 <<<"$offered")" "list get set load-preset save-preset dump apply demo-panel"
 expect_equal "completion of an id" "$(tail -n 1 <<<"$offered")" "gain_lo_left"
 
 #------------------------------------------------------------------------------
