@@ -143,7 +143,8 @@ TEST_F (CommandServerTest, aPeerOfAnotherUserIsClosedUnanswered)
 
 TEST (RemoteCommand, wordsSurviveTheRequestAndSerialsMakeSafeNames)
 {
-    const juce::StringArray words { "set", "mode=Mid Side", "a\"b\\c", "line\nbreak", juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9"), "" };
+    juce::StringArray words { "set", "mode=Mid Side", "a\"b\\c", "line\nbreak", "" };
+    words.add (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9")));
     const auto request = RemoteCommand::encodeRequest (words);
     EXPECT_EQ (request.indexOfChar ('\n'), request.length() - 1);
 
@@ -153,7 +154,7 @@ TEST (RemoteCommand, wordsSurviveTheRequestAndSerialsMakeSafeNames)
 
     const juce::File folder ("/run/user/1000");
     EXPECT_EQ (RemoteCommand::socketFor ("VU000001", folder).getFileName(), "vostrel-tq9-VU000001.sock");
-    EXPECT_EQ (RemoteCommand::socketFor ("../a b/\xc3", folder).getFileName(), "vostrel-tq9-___a_b__.sock");
+    EXPECT_EQ (RemoteCommand::socketFor (juce::CharPointer_UTF8 ("../a b/\xc3\xa9"), folder).getFileName(), "vostrel-tq9-___a_b__.sock");
     EXPECT_EQ (RemoteCommand::socketFor ("", folder), juce::File());
     EXPECT_EQ (RemoteCommand::socketFor ("VU000001", juce::File()), juce::File());
     EXPECT_EQ (RemoteCommand::socketFor ("VU000001", juce::File ("/" + juce::String::repeatedString ("d", 100))), juce::File());
