@@ -92,6 +92,7 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
 {
     const juce::ScopedLock sl (deviceLock);
     jassert (handle == nullptr);
+    openLackedPermission = false;
 
     if (! claim.claim (unit.serial, unit.path))
     {
@@ -122,9 +123,11 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
    #if JUCE_LINUX || JUCE_BSD
     // The usual reason on Linux: the unit's node belongs to root until a udev
     // rule gives it to the user at the screen.
-    if (handle == nullptr && unit.path.startsWith ("/dev/")
-        && ::access (unit.path.toRawUTF8(), R_OK | W_OK) != 0 && errno == EACCES)
-        openError = "no permission to use " + unit.path + " (the udev rule in the README grants it)";
+    openLackedPermission = handle == nullptr && unit.path.startsWith ("/dev/")
+                           && ::access (unit.path.toRawUTF8(), R_OK | W_OK) != 0 && errno == EACCES;
+
+    if (openLackedPermission)
+        openError = permissionText (unit.path);
    #endif
 
     if (handle == nullptr && openError.isEmpty())
@@ -136,6 +139,18 @@ bool HidDevice::openDevice (const DeviceInfo& unit)
         openSerial = unit.serial;
 
     return handle != nullptr;
+}
+
+juce::String HidDevice::permissionText (const juce::String& path)
+{
+    return "No permission for " + path + ": install the package's udev rule, then replug the unit"
+           + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")) + "see man vostrel-tq9-control";
+}
+
+bool HidDevice::lacksPermission() const
+{
+    const juce::ScopedLock sl (deviceLock);
+    return openLackedPermission;
 }
 
 juce::String HidDevice::getOpenError() const

@@ -87,6 +87,14 @@ public:
     /** Why the last open failed, in words for the user; empty after one that worked. */
     juce::String getOpenError() const;
 
+    /** Whether the last open failed because the user may not use the unit's
+        node; getOpenError then says in one line what to do about it.
+    */
+    bool lacksPermission() const;
+
+    /** What to do when the user may not use the node at that path. */
+    static juce::String permissionText (const juce::String& path);
+
     /** Closes the unit if one is open, gives up the claim on it and resets
         the version to 0.0.0.
     */
@@ -145,6 +153,7 @@ private:
     juce::CriticalSection versionLock;
     FirmwareVersion version;
     juce::String openError;
+    bool openLackedPermission = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HidDevice)
 };

@@ -72,7 +72,13 @@ void UnitConnection::connect (const juce::String& deviceName)
 
     {
         const juce::ScopedLock sl (status.lock);
-        status.problem = opened ? juce::String() : "Cannot open " + deviceName + ": " + device.getOpenError();
+        // The permission text names the node and the way out on its own.
+        if (opened)
+            status.problem = {};
+        else if (device.lacksPermission())
+            status.problem = device.getOpenError();
+        else
+            status.problem = "Cannot open " + deviceName + ": " + device.getOpenError();
 
         if (opened)
             status.serial = entry.serial;

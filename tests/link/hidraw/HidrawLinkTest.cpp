@@ -1,17 +1,22 @@
+#include "CommandExecutor.h"
+#include "CommandParser.h"
 #include "DeviceWatcher.h"
 #include "GestureCounter.h"
 #include "HidControlThread.h"
 #include "HidrawTestbed.h"
 #include "MessagePump.h"
+#include "ScratchFolders.h"
 #include "TestProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <map>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -348,4 +353,39 @@ TEST_F (HidrawLinkTest, announcedUnitsAreFollowedWithoutLooking)
     EXPECT_FALSE (isDark());
 
     std::cout << "unplug to noticed " << unplugToNoticed << " ms, plug to connected " << plugToConnected << " ms\n";
+}
+
+TEST_F (HidrawLinkTest, aNodeTheUserMayNotUseSaysHowToGetPermission)
+{
+    // hidraw_permission.sh runs this case again as an ordinary user.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may use any node";
+
+    const auto found = HidDevice().enumerate();
+    ASSERT_EQ (found.size(), 1u);
+    ASSERT_EQ (::chmod (found[0].path.toRawUTF8(), 0), 0);
+    const auto expected = "No permission for " + found[0].path
+                          + juce::String (juce::CharPointer_UTF8 (": install the package's udev rule, then replug the unit "
+                                                                  "\xe2\x80\x94 see man vostrel-tq9-control"));
+
+    link->refreshDeviceList();
+    link->queueConnect (nameOf (serial));
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_FALSE (link->isConnected());
+    EXPECT_EQ (link->getConnectionProblem(), expected);
+
+    // The command line says the same, alone on its error line.
+    ScratchFolders folders;
+    std::ostringstream out, err;
+    const auto parsed = CommandParser::parse ({ "get", "gain_lo_left" });
+    ASSERT_TRUE (parsed.command.has_value());
+    {
+        AudioPluginAudioProcessor commandLineProcessor;
+        CommandExecutor executor (commandLineProcessor, out, err, { folders.presets, folders.logs }, folders.root);
+        EXPECT_EQ (executor.execute (*parsed.command), ExitCode::failed);
+    }
+    MessagePump::flush();
+    EXPECT_EQ (err.str(), (expected + "\n").toStdString());
+    EXPECT_TRUE (out.str().empty());
+    EXPECT_TRUE (testbed->getWrites().empty());
 }
