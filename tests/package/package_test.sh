@@ -171,7 +171,7 @@ fi
 # The manual page documents the command line, and bash completes it from the
 # program's own usage: the completion file loads and offers the verbs and ids.
 manual="$(zcat "$root/usr/share/man/man1/$name.1.gz")"
-for section in COMMANDS OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
+for section in COMMANDS OPTIONS FILES ENVIRONMENT "EXIT STATUS" TROUBLESHOOTING; do
     grep -qx "\.SH $section" <<<"$manual" || { echo "FAILED the manual page has no $section section" >&2; exit 1; }
 done
 completion="$root/usr/share/bash-completion/completions/$name"
