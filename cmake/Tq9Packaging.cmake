@@ -52,13 +52,14 @@ configure_file ("${tq9_linux_data}/70-vostrel-tq9.rules.in" "${tq9_generated}/70
 configure_file ("${tq9_linux_data}/app.desktop.in" "${tq9_generated}/${TQ9_APP_ID}.desktop" @ONLY)
 configure_file ("${tq9_linux_data}/app.metainfo.xml.in" "${tq9_generated}/${TQ9_APP_ID}.metainfo.xml" @ONLY)
 configure_file ("${tq9_linux_data}/vostrel-tq9-control.1.in" "${tq9_generated}/vostrel-tq9-control.1" @ONLY)
+configure_file ("${tq9_linux_data}/tq9-unit.1.in" "${tq9_generated}/tq9-unit.1" @ONLY)
 configure_file ("${tq9_linux_data}/changelog.in" "${tq9_generated}/changelog" @ONLY)
 configure_file ("${tq9_linux_data}/copyright.in" "${tq9_generated}/copyright" @ONLY)
 
-# Manual page and changelog gzipped at the highest level and without a
+# Manual pages and changelog gzipped at the highest level and without a
 # timestamp, as Debian wants them.
 set (tq9_gzipped)
-foreach (file vostrel-tq9-control.1 changelog)
+foreach (file vostrel-tq9-control.1 tq9-unit.1 changelog)
     add_custom_command (OUTPUT "${tq9_generated}/${file}.gz"
                         COMMAND gzip -9nkf "${tq9_generated}/${file}"
                         DEPENDS "${tq9_generated}/${file}"
@@ -121,7 +122,9 @@ foreach (png IN LISTS tq9_icons)
              DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps"
              RENAME "${TQ9_APP_ID}.png")
 endforeach()
-install (FILES "${tq9_generated}/vostrel-tq9-control.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+# tq9-unit itself is installed with the tools.
+install (FILES "${tq9_generated}/vostrel-tq9-control.1.gz" "${tq9_generated}/tq9-unit.1.gz"
+         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 # Where bash-completion loads completions on demand, named after the command.
 install (FILES "${tq9_linux_data}/vostrel-tq9-control.bash-completion"
          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
@@ -195,7 +198,8 @@ changes made on the unit show on screen, and per-channel presets are saved
 and recalled.
 
 A udev rule gives the user logged in at the seat access to the unit,
-so that the program runs without root.")
+so that the program runs without root. The program's demo shows a
+simulated unit, whose front panel tq9-unit turns.")
 if (TARGET vostrel_tq9_plugin_VST3)
     string (APPEND CPACK_PACKAGE_DESCRIPTION "
 

@@ -174,6 +174,19 @@ manual="$(zcat "$root/usr/share/man/man1/$name.1.gz")"
 for section in COMMANDS OPTIONS FILES ENVIRONMENT "EXIT STATUS" TROUBLESHOOTING; do
     grep -qx "\.SH $section" <<<"$manual" || { echo "FAILED the manual page has no $section section" >&2; exit 1; }
 done
+grep -q '^\.BR tq9\\-unit (1)' <<<"$manual" || { echo "FAILED the manual page's SEE ALSO has no tq9-unit" >&2; exit 1; }
+
+# tq9-unit, which turns the demo's front panel, with its own short manual
+# page; it runs from the package and says where it looked for a unit.
+unit_tool="$root/usr/bin/tq9-unit"
+[ -x "$unit_tool" ] || { echo "FAILED no tq9-unit" >&2; exit 1; }
+unit_manual="$(zcat "$root/usr/share/man/man1/tq9-unit.1.gz")"
+grep -q '^\.B TQ9_VIRTUAL_UNIT_SOCKET$' <<<"$unit_manual" || { echo "FAILED tq9-unit's manual page has no TQ9_VIRTUAL_UNIT_SOCKET" >&2; exit 1; }
+status=0
+report="$("${as_user[@]}" env -i PATH=/usr/bin:/bin TQ9_VIRTUAL_UNIT_SOCKET="$scratch/no-unit.sock" "$unit_tool" state 2>&1)" || status=$?
+expect_equal "exit status of tq9-unit without a unit" "$status" "1"
+expect_match "tq9-unit without a unit" "$report" "no virtual unit at $scratch/no-unit.sock"
+
 completion="$root/usr/share/bash-completion/completions/$name"
 [ -f "$completion" ] || { echo "FAILED no bash completion file" >&2; exit 1; }
 offered="$(env -u DISPLAY bash -c 'source "$1"; COMP_WORDS=("$2" ""); COMP_CWORD=1; _vostrel_tq9_control; echo "${COMPREPLY[*]}"
