@@ -17,7 +17,11 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
 export XDG_DATA_HOME="$work/data"
+# The program makes its sockets in the runtime folder: a scratch one, private
+# as a runtime folder is, owned by the user the program runs as (user_scratch).
+export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_DATA_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 program="$(user_copy "$work" "$program")"
 preload="$(user_copy "$work" "$preload")"
 user_scratch "$work"

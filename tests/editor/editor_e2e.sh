@@ -16,7 +16,11 @@ work="$(mktemp -d)"
 trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
 export HOME="$work/home"
 export XDG_DATA_HOME="$work/data"
+# The program makes its sockets in the runtime folder: a scratch one, private
+# as a runtime folder is, owned by the user the program runs as (user_scratch).
+export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_DATA_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 preset_folder="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
 preset_name="e2e-$$-$RANDOM"
 settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"

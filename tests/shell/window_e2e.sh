@@ -12,7 +12,11 @@ work="$(mktemp -d)"
 trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
 export HOME="$work/home"
 export XDG_DATA_HOME="$HOME/.local/share"
+# The program makes its sockets in the runtime folder: a scratch one, private
+# as a runtime folder is, owned by the user the program runs as.
+export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
 
 start_xvfb 1600x1000
