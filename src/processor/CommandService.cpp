@@ -96,18 +96,33 @@ RemoteCommand::Reply CommandService::carryOut (const juce::StringArray& words, c
 
 bool CommandService::onMessageThread (std::function<void()> call, juce::uint32 deadline)
 {
+    enum { waiting, started, givenUp };
     auto done = std::make_shared<juce::WaitableEvent>();
+    auto state = std::make_shared<std::atomic<int>> (waiting);
 
-    juce::MessageManager::callAsync (postedCalls.guard ([call = std::move (call), done]
+    juce::MessageManager::callAsync (postedCalls.guard ([call = std::move (call), done, state]
     {
+        // A call its caller gave up on never runs: the command was reported as failed.
+        if (auto expected = (int) waiting; ! state->compare_exchange_strong (expected, started))
+            return;
+
         call();
         done->signal();
     }));
 
     // In short waits, so that an ending server is noticed.
     while (! done->wait (20))
+    {
         if (isPast (deadline) || server.isEnding())
-            return false;
+        {
+            if (auto expected = (int) waiting; state->compare_exchange_strong (expected, givenUp))
+                return false;
+
+            // It is running on the message thread, which finishes it.
+            done->wait (-1);
+            break;
+        }
+    }
 
     return true;
 }

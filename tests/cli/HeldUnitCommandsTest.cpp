@@ -263,3 +263,21 @@ TEST_F (HeldUnitCommandsTest, theSocketGoesWithTheUnit)
     EXPECT_EQ (fromClient<CommandClient::Answer> ([&] { return CommandClient::send (socket, { "get" }); }).status,
                CommandClient::Answer::Status::noHolder);
 }
+
+TEST_F (HeldUnitCommandsTest, aCommandTheHolderCouldNotRunInTimeIsRefusedAndNeverRunLater)
+{
+    // The holder's message thread is busy (a modal dialog, a slow host) for
+    // longer than a command may take: the command is refused, and must not
+    // change anything once the message thread is free again.
+    const auto before = shown ("gain_lo_left");
+    CommandClient::Answer answer;
+    std::thread client ([&] { answer = CommandClient::send (holder->getCommandSocket(), { "set", "gain_lo_left=-3.5" }); });
+    client.join();
+
+    EXPECT_EQ (answer.status, CommandClient::Answer::Status::answered);
+    EXPECT_EQ (answer.reply.exitCode, ExitCode::failed);
+
+    MessagePump::runFor (200);
+    EXPECT_EQ (shown ("gain_lo_left"), before);
+    EXPECT_TRUE (writes().empty());
+}

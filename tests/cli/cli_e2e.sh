@@ -5,11 +5,13 @@
 # its defaults: what a command leaves on the unit is checked by the command
 # tests (tests/cli/CommandExecutorTest.cpp); here the words, the output, the
 # exit codes and the files.
-#   cli_e2e.sh <program> <virtual unit library>
+#   cli_e2e.sh <program> <virtual unit library> <build type>
 set -euo pipefail
 
 program="$1"
 preload="$2"
+# A Debug build's framework echoes the preset log on stderr besides the one line.
+build_type="${3:-Release}"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../xvfb_helpers.sh"
 
@@ -46,7 +48,11 @@ cli() {
 expect() {
     [ "$status" -eq "$1" ] || fail "$2: exit code $status, expected $1; stderr: $(head -c 600 "$work/err")"
     if [ "$1" -eq 1 ]; then
-        expect_equal "$2: lines on stderr" "$(grep -vc '^JUCE v' "$work/err")" 1
+        if [ "$build_type" = Debug ]; then
+            expect_equal "$2: lines on stderr" "$(grep -c "^$name: " "$work/err")" 1
+        else
+            expect_equal "$2: lines on stderr" "$(grep -vc '^JUCE v' "$work/err")" 1
+        fi
         grep -q "^$name: " "$work/err" || fail "$2: stderr does not start with the program's name: $(cat "$work/err")"
     fi
     echo "$2: exit code $status"
