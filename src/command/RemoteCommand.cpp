@@ -6,10 +6,13 @@ namespace
     constexpr int maxSocketPathBytes = 107;
     constexpr int maxSerialCharacters = 64;
 
-    /** Whether the JSON text nests anything in the outer array: the
-        framework's parser recurses, and a request of nothing but brackets
-        must not take the stack with it. */
-    bool nestsDeeperThanOneArray (const char* text, size_t size)
+    /** Whether the JSON text can only be one flat list of strings: outside its
+        strings nothing but brackets, commas and spaces. The framework's parser
+        recurses, so a request of nothing but brackets must not take the stack
+        with it, and it reads a number of any length into a 64-bit integer, so
+        numbers never reach it either: a word is always a string.
+    */
+    bool isFlatListOfStrings (const char* text, size_t size)
     {
         auto depth = 0;
         auto inString = false;
@@ -32,18 +35,22 @@ namespace
             {
                 inString = true;
             }
-            else if (c == '[' || c == '{')
+            else if (c == '[')
             {
                 if (++depth > 1)
-                    return true;
+                    return false;
             }
-            else if (c == ']' || c == '}')
+            else if (c == ']')
             {
                 --depth;
             }
+            else if (c != ',' && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            {
+                return false;
+            }
         }
 
-        return false;
+        return true;
     }
 
     RemoteCommand::Request badRequest (const juce::String& problem)
@@ -76,7 +83,7 @@ RemoteCommand::Request RemoteCommand::decodeRequest (const void* data, size_t si
         || std::find (text, text + size, '\0') != text + size)
         return badRequest ("the request is no UTF-8 text");
 
-    if (nestsDeeperThanOneArray (text, size))
+    if (! isFlatListOfStrings (text, size))
         return badRequest ("the request is not a list of words");
 
     juce::var parsed;

@@ -222,6 +222,7 @@ TEST_F (HeldUnitCommandsTest, hostileRequestsGetAReasonAndChangeNothing)
         { "a nested list", "[[\"set\",\"gain_lo_left=0\"]]\n", ExitCode::usage, "not a list of words" },
         { "brackets only", std::string (60000, '['), ExitCode::usage, "not a list of words" },
         { "a number among the words", "[\"set\",1]\n", ExitCode::usage, "not a list of words" },
+        { "a number too long for any integer", "[" + std::string (26, '7') + "]\n", ExitCode::usage, "not a list of words" },
         { "no UTF-8", "[\"set\",\"gain_lo_left=\xff\"]\n", ExitCode::usage, "no UTF-8" },
         { "a zero byte", std::string ("[\"set\",\"gain\0\"]\n", 16), ExitCode::usage, "no UTF-8" },
         { "nothing", "\n", ExitCode::usage, "no UTF-8" },
