@@ -57,16 +57,72 @@ namespace
     {
         return { std::nullopt, problem };
     }
+
+    /** A JSON string holding the text's characters as they are. The framework's
+        writer escapes a character beyond the first 65536 as its two UTF-16
+        halves, which its own reader then keeps apart: a preset named with an
+        emoji would arrive as something else.
+    */
+    juce::String quoted (const juce::String& text)
+    {
+        juce::String result ("\"");
+
+        for (auto t = text.getCharPointer(); ! t.isEmpty();)
+        {
+            const auto c = t.getAndAdvance();
+
+            if (c == '"' || c == '\\')
+                result << "\\" << juce::String::charToString (c);
+            else if (c < 32)
+                result << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+            else
+                result << juce::String::charToString (c);
+        }
+
+        return result + "\"";
+    }
+
+    /** The text with each pair of UTF-16 halves the reader left apart made one
+        character again; nothing when a half stands alone, since no character
+        is made of it.
+    */
+    std::optional<juce::String> withHalvesJoined (const juce::String& text)
+    {
+        juce::String result;
+
+        for (auto t = text.getCharPointer(); ! t.isEmpty();)
+        {
+            auto c = t.getAndAdvance();
+
+            if (c >= 0xdc00 && c <= 0xdfff)
+                return std::nullopt;
+
+            if (c >= 0xd800 && c <= 0xdbff)
+            {
+                const auto low = *t;
+
+                if (low < 0xdc00 || low > 0xdfff)
+                    return std::nullopt;
+
+                ++t;
+                c = (juce::juce_wchar) (0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00));
+            }
+
+            result << juce::String::charToString (c);
+        }
+
+        return result;
+    }
 }
 
 juce::String RemoteCommand::encodeRequest (const juce::StringArray& words)
 {
-    juce::Array<juce::var> list;
+    juce::StringArray quotedWords;
 
     for (auto& word : words)
-        list.add (word);
+        quotedWords.add (quoted (word));
 
-    return juce::JSON::toString (list, true) + "\n";
+    return "[" + quotedWords.joinIntoString (",") + "]\n";
 }
 
 RemoteCommand::Request RemoteCommand::decodeRequest (const void* data, size_t size)
@@ -98,7 +154,12 @@ RemoteCommand::Request RemoteCommand::decodeRequest (const void* data, size_t si
         if (! word.isString())
             return badRequest ("the request is not a list of words");
 
-        words.add (word.toString());
+        const auto joined = withHalvesJoined (word.toString());
+
+        if (! joined.has_value())
+            return badRequest ("the request is no UTF-8 text");
+
+        words.add (*joined);
     }
 
     return { std::move (words), {} };
@@ -106,12 +167,8 @@ RemoteCommand::Request RemoteCommand::decodeRequest (const void* data, size_t si
 
 juce::String RemoteCommand::encodeReply (const Reply& reply)
 {
-    auto* object = new juce::DynamicObject();
-    const juce::var document (object);
-    object->setProperty ("exit", reply.exitCode);
-    object->setProperty ("out", reply.out);
-    object->setProperty ("err", reply.err);
-    return juce::JSON::toString (document, true) + "\n";
+    return "{\"exit\":" + juce::String (reply.exitCode) + ",\"out\":" + quoted (reply.out)
+         + ",\"err\":" + quoted (reply.err) + "}\n";
 }
 
 std::optional<RemoteCommand::Reply> RemoteCommand::decodeReply (const juce::String& text)
@@ -127,7 +184,13 @@ std::optional<RemoteCommand::Reply> RemoteCommand::decodeReply (const juce::Stri
         || ! parsed["out"].isString() || ! parsed["err"].isString())
         return std::nullopt;
 
-    return Reply { (int) exitCode, parsed["out"].toString(), parsed["err"].toString() };
+    const auto out = withHalvesJoined (parsed["out"].toString());
+    const auto err = withHalvesJoined (parsed["err"].toString());
+
+    if (! out.has_value() || ! err.has_value())
+        return std::nullopt;
+
+    return Reply { (int) exitCode, *out, *err };
 }
 
 RemoteCommand::Reply RemoteCommand::refusal (int exitCode, const juce::String& reason)

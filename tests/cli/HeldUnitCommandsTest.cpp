@@ -224,6 +224,7 @@ TEST_F (HeldUnitCommandsTest, hostileRequestsGetAReasonAndChangeNothing)
         { "a number among the words", "[\"set\",1]\n", ExitCode::usage, "not a list of words" },
         { "a number too long for any integer", "[" + std::string (26, '7') + "]\n", ExitCode::usage, "not a list of words" },
         { "no UTF-8", "[\"set\",\"gain_lo_left=\xff\"]\n", ExitCode::usage, "no UTF-8" },
+        { "half a character", "[\"set\",\"gain_lo_left=\\ud83e\"]\n", ExitCode::usage, "no UTF-8" },
         { "a zero byte", std::string ("[\"set\",\"gain\0\"]\n", 16), ExitCode::usage, "no UTF-8" },
         { "nothing", "\n", ExitCode::usage, "no UTF-8" },
         { "oversized", "[\"set\",\"" + std::string (70000, 'a') + "\"]\n", ExitCode::usage, "longer than 65536 bytes" },

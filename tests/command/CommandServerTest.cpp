@@ -145,12 +145,28 @@ TEST (RemoteCommand, wordsSurviveTheRequestAndSerialsMakeSafeNames)
 {
     juce::StringArray words { "set", "mode=Mid Side", "a\"b\\c", "line\nbreak", "" };
     words.add (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9")));
+    // Beyond the first 65536 characters, which JSON escapes as two halves.
+    const juce::String drum (juce::CharPointer_UTF8 ("Kick \xf0\x9f\xa5\x81"));
+    words.add (drum);
     const auto request = RemoteCommand::encodeRequest (words);
     EXPECT_EQ (request.indexOfChar ('\n'), request.length() - 1);
 
     const auto decoded = RemoteCommand::decodeRequest (request.toRawUTF8(), request.getNumBytesAsUTF8());
     ASSERT_TRUE (decoded.words.has_value()) << decoded.problem;
     EXPECT_EQ (*decoded.words, words);
+
+    // Another client may send the halves escaped; they make the one character.
+    const std::string escaped = "[\"Kick \\ud83e\\udd41\"]";
+    const auto fromEscapes = RemoteCommand::decodeRequest (escaped.data(), escaped.size());
+    ASSERT_TRUE (fromEscapes.words.has_value()) << fromEscapes.problem;
+    EXPECT_EQ (*fromEscapes.words, juce::StringArray { drum });
+
+    const RemoteCommand::Reply reply { ExitCode::failed, drum + "\n", "no preset \"" + drum + "\"\n" };
+    const auto replyBack = RemoteCommand::decodeReply (RemoteCommand::encodeReply (reply));
+    ASSERT_TRUE (replyBack.has_value());
+    EXPECT_EQ (replyBack->exitCode, reply.exitCode);
+    EXPECT_EQ (replyBack->out, reply.out);
+    EXPECT_EQ (replyBack->err, reply.err);
 
     const juce::File folder ("/run/user/1000");
     EXPECT_EQ (RemoteCommand::socketFor ("VU000001", folder).getFileName(), "vostrel-tq9-VU000001.sock");
