@@ -29,6 +29,7 @@ function (tq9_add_fuzzer name)
     cmake_parse_arguments (ARG "" "CORPUS;MAX_LEN" "SOURCES;LIBRARIES" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_link_libraries (${name} PRIVATE ${ARG_LIBRARIES} tq9_warnings)
+    tq9_precompile_juce (${name})
     set_target_properties (${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 
     if (TQ9_FUZZ)

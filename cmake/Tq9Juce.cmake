@@ -48,3 +48,35 @@ endfunction()
 
 # The one the program, the plug-ins, the tests and the tools link.
 tq9_add_juce_library (tq9_juce)
+
+# The framework's headers take most of the time of compiling one of our
+# sources (about 4.5 s of 6): each build folder parses them once into a
+# precompiled header that our libraries and executables reuse. The compiler
+# takes such a header only with the code model it was made with, so there is
+# one for libraries (position-independent, symbols hidden as in src/) and one
+# for executables. Targets that change the framework's settings (the plug-in
+# hosting of the host tests) keep parsing the headers themselves.
+file (WRITE "${CMAKE_BINARY_DIR}/tq9_juce_headers.cpp" "")
+
+foreach (kind library executable)
+    add_library (tq9_juce_headers_${kind} OBJECT "${CMAKE_BINARY_DIR}/tq9_juce_headers.cpp")
+    target_link_libraries (tq9_juce_headers_${kind} PRIVATE tq9_juce)
+    target_precompile_headers (tq9_juce_headers_${kind} PRIVATE <juce_audio_processors/juce_audio_processors.h>)
+endforeach()
+
+set_target_properties (tq9_juce_headers_library PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN TRUE)
+set_target_properties (tq9_juce_headers_executable PROPERTIES POSITION_INDEPENDENT_CODE FALSE)
+
+# tq9_precompile_juce (target): the target's sources start from the
+# framework's precompiled headers.
+function (tq9_precompile_juce target)
+    get_target_property (type ${target} TYPE)
+
+    if (type STREQUAL "EXECUTABLE")
+        target_precompile_headers (${target} REUSE_FROM tq9_juce_headers_executable)
+    else()
+        target_precompile_headers (${target} REUSE_FROM tq9_juce_headers_library)
+    endif()
+endfunction()
