@@ -2,8 +2,9 @@
 # Source it; it defines start_xvfb, stop_xvfb, start_program, stop_program,
 # wait_for_window, window_geometry, wait_for_exit, wait_for_exit_code,
 # expect_equal, expect_near,
-# and the helpers that run the program as an ordinary user: user_scratch,
-# user_copy, exec_as_user.
+# fail, eventually,
+# and the helpers that run the program as an ordinary user: scratch_session,
+# user_scratch, user_copy, exec_as_user.
 
 xvfb_pid=""
 program_pid=""
@@ -91,6 +92,19 @@ expect_equal() {
     fi
 }
 
+fail() { echo "FAILED $*" >&2; exit 1; }
+
+# eventually SECONDS COMMAND...: polls the command until it succeeds, for up
+# to SECONDS; fails (returns 1) when it never does.
+eventually() {
+    local seconds="$1"; shift
+    for _ in $(seq 1 $(( seconds * 5 ))); do
+        if "$@"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
 expect_near() {
     local difference=$(( $2 - $3 ))
     if [ "${difference#-}" -gt "$4" ]; then
@@ -149,4 +163,25 @@ wait_for_exit_code() {
     done
     echo "the program did not quit within $seconds s" >&2
     exit 1
+}
+
+# scratch_session [VARIABLE...]: a scratch folder, $work, removed on exit
+# with the program and the X server, holding the program's user's home
+# ($HOME), data folder ($XDG_DATA_HOME) and runtime folder ($XDG_RUNTIME_DIR,
+# private as a runtime folder is). Each VARIABLE holds the path of a program
+# or library; it is copied where the program's user can run it, and the
+# variable then holds the copy's path.
+scratch_session() {
+    work="$(mktemp -d)"
+    trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
+    export HOME="$work/home"
+    export XDG_DATA_HOME="$work/data"
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -p "$HOME" "$XDG_DATA_HOME"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    local variable
+    for variable in "$@"; do
+        printf -v "$variable" '%s' "$(user_copy "$work" "${!variable}")"
+    done
+    user_scratch "$work"
 }

@@ -15,21 +15,9 @@ build_type="${3:-Release}"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../xvfb_helpers.sh"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-export XDG_DATA_HOME="$work/data"
-# The program makes its sockets in the runtime folder: a scratch one, private
-# as a runtime folder is, owned by the user the program runs as (user_scratch).
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_DATA_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-program="$(user_copy "$work" "$program")"
-preload="$(user_copy "$work" "$preload")"
-user_scratch "$work"
+scratch_session program preload
 name="$(basename "$program")"
 presets="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
-fail() { echo "FAILED $*" >&2; exit 1; }
 
 # cli UNITS ARGUMENTS...: runs one command with the given virtual units ("," for
 # none) and no display; sets status, and leaves stdout and stderr in files.

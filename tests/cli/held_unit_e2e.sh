@@ -15,30 +15,11 @@ probe="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../xvfb_helpers.sh"
 
-work="$(mktemp -d)"
-trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
-export HOME="$work/home"
-export XDG_DATA_HOME="$work/data"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+scratch_session program preload
 settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
-program="$(user_copy "$work" "$program")"
-preload="$(user_copy "$work" "$preload")"
-user_scratch "$work"
-chmod 700 "$XDG_RUNTIME_DIR"
 export TQ9_VIRTUAL_UNITS=VU000001
 socket="$XDG_RUNTIME_DIR/vostrel-tq9-VU000001.sock"
 name="$(basename "$program")"
-fail() { echo "FAILED $*" >&2; exit 1; }
-
-eventually() {
-    local seconds="$1"; shift
-    for _ in $(seq 1 $(( seconds * 5 ))); do
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
 
 # The window's own virtual unit, through its control socket.
 window_unit() { TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" "$unit_tool" "$@"; }

@@ -16,32 +16,12 @@ probe="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../xvfb_helpers.sh"
 
-work="$(mktemp -d)"
-trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
-export HOME="$work/home"
-export XDG_DATA_HOME="$work/data"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-program="$(user_copy "$work" "$program")"
-preload="$(user_copy "$work" "$preload")"
-unit_tool="$(user_copy "$work" "$unit_tool")"
-user_scratch "$work"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_session program preload unit_tool
 settings="$HOME/.config/Vostrel TQ9 Control Demo/Vostrel TQ9 Control Demo.settings"
 socket="$XDG_RUNTIME_DIR/vostrel-tq9-control-demo.sock"
-fail() { echo "FAILED $*" >&2; exit 1; }
 
 # as_user COMMAND...: runs it as the program's user, its exit status kept.
 as_user() { ( exec_as_user "$@" ); }
-
-eventually() {
-    local seconds="$1"; shift
-    for _ in $(seq 1 $(( seconds * 5 ))); do
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
 
 # demo-panel without a demo: no XDG_RUNTIME_DIR, then nothing listening.
 status=0; as_user env -u XDG_RUNTIME_DIR "$program" demo-panel gain_lo_left=1 2>"$work/err" || status=$?

@@ -12,21 +12,10 @@ probe="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../xvfb_helpers.sh"
 
-work="$(mktemp -d)"
-trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
-export HOME="$work/home"
-export XDG_DATA_HOME="$work/data"
-# The program makes its sockets in the runtime folder: a scratch one, private
-# as a runtime folder is, owned by the user the program runs as (user_scratch).
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_DATA_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+scratch_session program preload
 preset_folder="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
 preset_name="e2e-$$-$RANDOM"
 settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
-program="$(user_copy "$work" "$program")"
-preload="$(user_copy "$work" "$preload")"
-user_scratch "$work"
 export TQ9_VIRTUAL_UNITS=VU000001
 export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
 unit() { "$unit_tool" "$@"; }
@@ -73,18 +62,6 @@ click_at() {
 
 # Reports the unit received since the last "unit clear", as "control value" lines.
 received() { unit record | awk '$2 == "ms" { print $4, $5 }'; }
-
-# Polls a condition for up to $1 seconds.
-eventually() {
-    local seconds="$1"; shift
-    for _ in $(seq 1 $(( seconds * 5 ))); do
-        if "$@"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
-
-fail() { echo "FAILED $*" >&2; exit 1; }
 
 status_width() { drawn_width 2 627 800 30; }
 disconnected_width="$(status_width)"

@@ -8,17 +8,7 @@ program="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../xvfb_helpers.sh"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-export XDG_DATA_HOME="$work/data"
-# The program makes its sockets in the runtime folder: a scratch one, private
-# as a runtime folder is, owned by the user the program runs as (user_scratch).
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_DATA_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-program="$(user_copy "$work" "$program")"
-user_scratch "$work"
+scratch_session program
 name="$(basename "$program")"
 
 # A display number no test's Xvfb takes: they count up from 0.
