@@ -167,8 +167,8 @@ wait_for_exit_code() {
 
 # scratch_session [VARIABLE...]: a scratch folder, $work, removed on exit
 # with the program and the X server, holding the program's user's home
-# ($HOME), data folder ($XDG_DATA_HOME) and runtime folder ($XDG_RUNTIME_DIR,
-# private as a runtime folder is). Each VARIABLE holds the path of a program
+# ($HOME), data folder ($XDG_DATA_HOME), temporary folder ($TMPDIR) and
+# runtime folder ($XDG_RUNTIME_DIR, private as a runtime folder is). Each VARIABLE holds the path of a program
 # or library; it is copied where the program's user can run it, and the
 # variable then holds the copy's path.
 scratch_session() {
@@ -177,7 +177,8 @@ scratch_session() {
     export HOME="$work/home"
     export XDG_DATA_HOME="$work/data"
     export XDG_RUNTIME_DIR="$work/run"
-    mkdir -p "$HOME" "$XDG_DATA_HOME"
+    export TMPDIR="$work/tmp"
+    mkdir -p "$HOME" "$XDG_DATA_HOME" "$TMPDIR"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     local variable
     for variable in "$@"; do

@@ -36,7 +36,7 @@ cli() {
 }
 
 start_xvfb 1600x1100
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TMPDIR="$work" \
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/window.log" 2>&1 &
 program_pid=$!
 window="$(wait_for_window "Vostrel TQ9 Control")"

@@ -33,7 +33,7 @@ grep -q "no demo is running" "$work/err" || fail "demo-panel without a demo said
 
 start_xvfb 1600x1100
 log="$work/demo.log"
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TMPDIR="$work" \
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     exec_as_user env LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS=SYSTEM01 TQ9_VIRTUAL_UNIT_SOCKET="$work/system.sock" \
     "$program" --demo >"$log" 2>&1 &
 program_pid=$!

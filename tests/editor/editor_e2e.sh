@@ -24,7 +24,7 @@ start_xvfb 2400x1400
 
 # Only the program gets the virtual unit; Xvfb and the tools stay as they are.
 # A sanitised program is fine with the preloaded unit ahead of its runtime.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TMPDIR="$work" \
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 window="$(wait_for_window "Vostrel TQ9 Control")"

@@ -32,7 +32,7 @@ round=0
 start() {
     round=$(( round + 1 ))
     log="$work/run$round.log"
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TMPDIR="$work" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         exec_as_user env LD_PRELOAD="$preload" "$program" >"$log" 2>&1 &
     program_pid=$!
     window="$(wait_for_window "Vostrel TQ9 Control")"

@@ -1,4 +1,5 @@
 #include "CommandExecutor.h"
+#include "CommandLine.h"
 #include "CommandParser.h"
 #include "DeviceWatcher.h"
 #include "GestureCounter.h"
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -23,6 +26,55 @@ namespace
 {
     using Bytes = std::vector<std::uint8_t>;
     using Mode = ParameterSet::Mode;
+
+    /** What the program printed and returned for a command line. */
+    struct CommandLineRun
+    {
+        int exitCode = -1;
+        std::string out, err;
+    };
+
+    /** The program's command line, as its main runs it, with what it prints caught. */
+    CommandLineRun runCommandLine (const std::vector<std::string>& words)
+    {
+        std::vector<const char*> argv { "vostrel-tq9-control" };
+
+        for (auto& word : words)
+            argv.push_back (word.c_str());
+
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const auto exitCode = CommandLine::run ((int) argv.size(), argv.data());
+        CommandLineRun run;
+        run.out = ::testing::internal::GetCapturedStdout();
+        run.err = ::testing::internal::GetCapturedStderr();
+        run.exitCode = exitCode.value_or (-1);
+        return run;
+    }
+
+    /** An environment variable set for one scope, then as it was. */
+    class ScopedVariable
+    {
+    public:
+        ScopedVariable (const char* nameToSet, const juce::String& value)
+            : name (nameToSet),
+              previous (std::getenv (nameToSet) != nullptr ? std::optional<std::string> (std::getenv (nameToSet)) : std::nullopt)
+        {
+            ::setenv (name, value.toRawUTF8(), 1);
+        }
+
+        ~ScopedVariable()
+        {
+            if (previous.has_value())
+                ::setenv (name, previous->c_str(), 1);
+            else
+                ::unsetenv (name);
+        }
+
+    private:
+        const char* name;
+        std::optional<std::string> previous;
+    };
 
     const Bytes versionRequest { 2, 255, 238 };
     const Bytes stateRequest { 2, 255, 255 };
@@ -388,4 +440,64 @@ TEST_F (HidrawLinkTest, aNodeTheUserMayNotUseSaysHowToGetPermission)
     EXPECT_EQ (err.str(), (expected + "\n").toStdString());
     EXPECT_TRUE (out.str().empty());
     EXPECT_TRUE (testbed->getWrites().empty());
+}
+
+TEST_F (HidrawLinkTest, theCommandLineWorksTheUnitThroughTheSystemLibrary)
+{
+    // Presets, the preset log and settings go to scratch folders.
+    ScratchFolders folders;
+    const ScopedVariable home ("HOME", folders.root.getFullPathName());
+    const ScopedVariable dataHome ("XDG_DATA_HOME", folders.root.getChildFile ("data").getFullPathName());
+    const auto control = ControlMap::controlIdList().indexOf ("gain_lo_left");
+    const auto unitValue = [&] { int value = -1; testbed->withUnit ([&] (VirtualUnit& unit) { value = unit.deviceValues[(size_t) control]; }); return value; };
+    const auto deviceValueFor = [&] (float real) { return ControlMap::toDeviceValue ("gain_lo_left", real, processor.parameters); };
+
+    auto run = runCommandLine ({ "list", "--json" });
+    ASSERT_EQ (run.exitCode, ExitCode::done) << run.err;
+    const auto units = juce::JSON::parse (juce::String (run.out));
+    ASSERT_EQ (units.size(), 1) << run.out;
+    EXPECT_EQ (units[0]["serial"].toString(), serial);
+    EXPECT_EQ (units[0]["firmware"].toString(), "0.3.1");
+    EXPECT_FALSE ((bool) units[0]["in_use"]);
+
+    // The unit's own value is read, not overwritten.
+    testbed->withUnit ([&] (VirtualUnit& unit) { unit.deviceValues[(size_t) control] = (std::uint8_t) deviceValueFor (2.5f); });
+    run = runCommandLine ({ "get", "gain_lo_left", "--json" });
+    ASSERT_EQ (run.exitCode, ExitCode::done) << run.err;
+    EXPECT_NEAR ((double) juce::JSON::parse (juce::String (run.out))["gain_lo_left"]["value"], 2.5, 0.01) << run.out;
+    EXPECT_EQ (unitValue(), deviceValueFor (2.5f));
+
+    run = runCommandLine ({ "set", "gain_lo_left=-3.5" });
+    ASSERT_EQ (run.exitCode, ExitCode::done) << run.err;
+    EXPECT_EQ (unitValue(), deviceValueFor (-3.5f));
+
+    run = runCommandLine ({ "save-preset", "Kick", "--channel", "left" });
+    ASSERT_EQ (run.exitCode, ExitCode::done) << run.err;
+    run = runCommandLine ({ "dump" });
+    ASSERT_EQ (run.exitCode, ExitCode::done) << run.err;
+    const auto state = folders.root.getChildFile ("state.xml");
+    ASSERT_TRUE (state.replaceWithText (run.out));
+
+    ASSERT_EQ (runCommandLine ({ "set", "gain_lo_left=6" }).exitCode, ExitCode::done);
+    EXPECT_EQ (unitValue(), deviceValueFor (6.0f));
+    run = runCommandLine ({ "load-preset", "Kick", "--channel", "left" });
+    ASSERT_EQ (run.exitCode, ExitCode::done) << run.err;
+    EXPECT_EQ (unitValue(), deviceValueFor (-3.5f));
+
+    ASSERT_EQ (runCommandLine ({ "set", "gain_lo_left=6" }).exitCode, ExitCode::done);
+    run = runCommandLine ({ "apply", state.getFullPathName().toStdString() });
+    ASSERT_EQ (run.exitCode, ExitCode::done) << run.err;
+    EXPECT_EQ (unitValue(), deviceValueFor (-3.5f));
+
+    // A value out of range and another unit are refused before anything is written.
+    const auto writes = testbed->getWrites().size();
+    run = runCommandLine ({ "set", "gain_lo_left=99" });
+    EXPECT_EQ (run.exitCode, ExitCode::failed);
+    EXPECT_NE (run.err.find ("gain_lo_left"), std::string::npos) << run.err;
+    run = runCommandLine ({ "get", "--unit", "TQ9H0002" });
+    EXPECT_EQ (run.exitCode, ExitCode::failed);
+    EXPECT_NE (run.err.find ("no unit TQ9H0002"), std::string::npos) << run.err;
+    EXPECT_EQ (runCommandLine ({ "frobnicate" }).exitCode, ExitCode::usage);
+    EXPECT_EQ (testbed->getWrites().size(), writes);
+    EXPECT_EQ (unitValue(), deviceValueFor (-3.5f));
 }

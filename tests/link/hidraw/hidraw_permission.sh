@@ -10,16 +10,7 @@ test_name="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../xvfb_helpers.sh"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-export TMPDIR="$work/tmp"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
-suite="$(user_copy "$work" "$suite")"
-wrapper="$(user_copy "$work" "$wrapper")"
-user_scratch "$work"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_session suite wrapper
 
 status=0
 (cd "$work" && exec_as_user "$wrapper" "$suite" --gtest_filter="$test_name") >"$work/log" 2>&1 || status=$?
