@@ -168,9 +168,9 @@ wait_for_exit_code() {
 # scratch_session [VARIABLE...]: a scratch folder, $work, removed on exit
 # with the program and the X server, holding the program's user's home
 # ($HOME), data folder ($XDG_DATA_HOME), temporary folder ($TMPDIR) and
-# runtime folder ($XDG_RUNTIME_DIR, private as a runtime folder is). Each VARIABLE holds the path of a program
-# or library; it is copied where the program's user can run it, and the
-# variable then holds the copy's path.
+# runtime folder ($XDG_RUNTIME_DIR, private as a runtime folder is). Each
+# VARIABLE holds the path of a program or library; it is copied where the
+# program's user can run it, and the variable then holds the copy's path.
 scratch_session() {
     work="$(mktemp -d)"
     trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT

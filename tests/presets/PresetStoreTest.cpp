@@ -1,4 +1,5 @@
 #include "PresetRig.h"
+#include "ScopedEnvironmentVariable.h"
 
 #include <csignal>
 #include <random>
@@ -432,8 +433,6 @@ TEST (PresetStore, aSaveThatFailsSaysWhyAndLosesNothing)
 
 TEST (PresetStore, theDefaultFolderIsTheUsersOwnOnLinux)
 {
-    const auto saved = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    const auto hadOne = std::getenv ("XDG_DATA_HOME") != nullptr;
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
     struct Case { const char* dataHome; juce::File base; };
@@ -446,17 +445,8 @@ TEST (PresetStore, theDefaultFolderIsTheUsersOwnOnLinux)
 
     for (auto& c : cases)
     {
-        if (c.dataHome != nullptr)
-            setenv ("XDG_DATA_HOME", c.dataHome, 1);
-        else
-            unsetenv ("XDG_DATA_HOME");
-
+        const ScopedEnvironmentVariable dataHome ("XDG_DATA_HOME", c.dataHome);
         EXPECT_EQ (PresetManager::getDefaultPresetFolder(), c.base.getChildFile ("Tamberlyn_Audio/Vostrel_TQ9_Control"))
             << (c.dataHome != nullptr ? c.dataHome : "(unset)");
     }
-
-    if (hadOne)
-        setenv ("XDG_DATA_HOME", saved.toRawUTF8(), 1);
-    else
-        unsetenv ("XDG_DATA_HOME");
 }

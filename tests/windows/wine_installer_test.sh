@@ -45,8 +45,6 @@ user="$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')"
 settings="$drive/users/$user/AppData/Roaming/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
 title="Vostrel TQ9 Control"
 
-fail() { echo "FAILED $*" >&2; exit 1; }
-
 # 1. A silent install: the program, the VST3 bundle where hosts look, a
 # Start-menu entry.
 timeout 120 wine "$installer" /S

@@ -6,15 +6,14 @@
 #include "HidControlThread.h"
 #include "HidrawTestbed.h"
 #include "MessagePump.h"
+#include "ScopedEnvironmentVariable.h"
 #include "ScratchFolders.h"
 #include "TestProcessor.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -51,30 +50,6 @@ namespace
         run.exitCode = exitCode.value_or (-1);
         return run;
     }
-
-    /** An environment variable set for one scope, then as it was. */
-    class ScopedVariable
-    {
-    public:
-        ScopedVariable (const char* nameToSet, const juce::String& value)
-            : name (nameToSet),
-              previous (std::getenv (nameToSet) != nullptr ? std::optional<std::string> (std::getenv (nameToSet)) : std::nullopt)
-        {
-            ::setenv (name, value.toRawUTF8(), 1);
-        }
-
-        ~ScopedVariable()
-        {
-            if (previous.has_value())
-                ::setenv (name, previous->c_str(), 1);
-            else
-                ::unsetenv (name);
-        }
-
-    private:
-        const char* name;
-        std::optional<std::string> previous;
-    };
 
     const Bytes versionRequest { 2, 255, 238 };
     const Bytes stateRequest { 2, 255, 255 };
@@ -446,8 +421,8 @@ TEST_F (HidrawLinkTest, theCommandLineWorksTheUnitThroughTheSystemLibrary)
 {
     // Presets, the preset log and settings go to scratch folders.
     ScratchFolders folders;
-    const ScopedVariable home ("HOME", folders.root.getFullPathName());
-    const ScopedVariable dataHome ("XDG_DATA_HOME", folders.root.getChildFile ("data").getFullPathName());
+    const ScopedEnvironmentVariable home ("HOME", folders.root.getFullPathName().toRawUTF8());
+    const ScopedEnvironmentVariable dataHome ("XDG_DATA_HOME", folders.root.getChildFile ("data").getFullPathName().toRawUTF8());
     const auto control = ControlMap::controlIdList().indexOf ("gain_lo_left");
     const auto unitValue = [&] { int value = -1; testbed->withUnit ([&] (VirtualUnit& unit) { value = unit.deviceValues[(size_t) control]; }); return value; };
     const auto deviceValueFor = [&] (float real) { return ControlMap::toDeviceValue ("gain_lo_left", real, processor.parameters); };
