@@ -1,5 +1,9 @@
 #include "LyraseneStandaloneWindow.h"
 
+#include "AudioPluginAudioProcessorEditor.h"
+
+#include <limits>
+
 namespace juce
 {
 
@@ -94,16 +98,7 @@ ComponentBoundsConstrainer* LyraseneStandaloneWindow::DecoratorConstrainer::getW
 
 BorderSize<int> LyraseneStandaloneWindow::DecoratorConstrainer::getAdditionalBorder() const
 {
-    const auto nativeFrame = [this]() -> BorderSize<int>
-    {
-        if (auto* peer = window.getPeer())
-            if (const auto frameSize = peer->getFrameSizeIfPresent())
-                return *frameSize;
-
-        return {};
-    }();
-
-    return nativeFrame.addedTo (window.getContentComponentBorder());
+    return window.getNativeFrame().addedTo (window.getContentComponentBorder());
 }
 
 void LyraseneStandaloneWindow::DecoratorConstrainer::checkBounds (Rectangle<int>& bounds, const Rectangle<int>& previousBounds,
@@ -160,6 +155,11 @@ LyraseneStandaloneWindow::LyraseneStandaloneWindow (const String& title, Colour 
     decoratorConstrainer.contentComponent = content.get();
     setContentOwned (content.release(), true);
 
+    // Before the window is placed: the displays' logical areas depend on the scale.
+    if (auto* settings = pluginHolder->settings.get())
+        if (auto* editor = dynamic_cast<AudioPluginAudioProcessorEditor*> (getAudioProcessor()->getActiveEditor()))
+            restoreScale (*settings, editor->getScalingBox());
+
     // Only now on the screen: while the editor is built and laid out off it,
     // no component has to ask the window system whether it is showing.
     addToDesktop();
@@ -173,6 +173,7 @@ LyraseneStandaloneWindow::LyraseneStandaloneWindow (const String& title, Colour 
 
 LyraseneStandaloneWindow::~LyraseneStandaloneWindow()
 {
+    cancelPendingUpdate();
     decoratorConstrainer.contentComponent = nullptr;
     clearContentComponent();
     setConstrainer (nullptr);
@@ -187,6 +188,36 @@ void LyraseneStandaloneWindow::resized()
 void LyraseneStandaloneWindow::closeButtonPressed()
 {
     JUCEApplicationBase::quit();
+}
+
+void LyraseneStandaloneWindow::parentSizeChanged()
+{
+    DocumentWindow::parentSizeChanged();
+
+    // A new scale or a display gone. Later, because a new scale comes before
+    // the editor has taken its size at that scale.
+    triggerAsyncUpdate();
+}
+
+void LyraseneStandaloneWindow::handleAsyncUpdate()
+{
+    if (isMinimised() || isFullScreen())
+        return;
+
+    const auto position = computePosition (getPosition(), getWidth(), getHeight(), getNativeFrame(),
+                                           Desktop::getInstance().getDisplays().displays);
+
+    if (position != getPosition())
+        setTopLeftPosition (position);
+}
+
+BorderSize<int> LyraseneStandaloneWindow::getNativeFrame() const
+{
+    if (auto* peer = getPeer())
+        if (const auto frameSize = peer->getFrameSizeIfPresent())
+            return *frameSize;
+
+    return {};
 }
 
 LyrasenePluginHolder* LyraseneStandaloneWindow::getPluginHolder()
@@ -207,46 +238,104 @@ Point<int> LyraseneStandaloneWindow::findInitialPosition() const
         stored = { settings->getIntValue (windowXKey, noStoredPosition),
                    settings->getIntValue (windowYKey, noStoredPosition) };
 
-    return computeInitialPosition (stored, getWidth(), getHeight(), Desktop::getInstance().getDisplays().displays);
+    return computePosition (stored, getWidth(), getHeight(), getNativeFrame(), Desktop::getInstance().getDisplays().displays);
 }
 
-Point<int> LyraseneStandaloneWindow::computeInitialPosition (Point<int> stored, int width, int height,
-                                                             const Array<Displays::Display>& displays)
+Point<int> LyraseneStandaloneWindow::computePosition (Point<int> topLeft, int width, int height, BorderSize<int> frame,
+                                                      const Array<Displays::Display>& displays)
 {
     if (displays.isEmpty())
         return {};
 
-    if (stored.x != noStoredPosition && stored.y != noStoredPosition)
+    const auto outerWidth = width + frame.getLeftAndRight();
+    const auto outerHeight = height + frame.getTopAndBottom();
+    Rectangle<int> outer;
+
+    if (topLeft.x == noStoredPosition || topLeft.y == noStoredPosition)
     {
-        const Rectangle<int> window { stored.x, stored.y, width, height };
-        const Displays::Display* found = nullptr;
-        auto largestOverlap = -1;
+        auto* primary = &displays.getReference (0);
+
+        for (auto& display : displays)
+            if (display.isMain)
+                primary = &display;
+
+        outer = Rectangle<int> (outerWidth, outerHeight).withCentre (primary->userArea.getCentre());
+    }
+    else
+    {
+        // Far beyond any desktop, and small enough that no edge overflows.
+        constexpr int farthest = 1 << 20;
+        outer = { jlimit (-farthest, farthest, topLeft.x) - frame.getLeft(),
+                  jlimit (-farthest, farthest, topLeft.y) - frame.getTop(),
+                  outerWidth, outerHeight };
+    }
+
+    RectangleList<int> userAreas;
+
+    for (auto& display : displays)
+        userAreas.addWithoutMerging (display.userArea);
+
+    // Wholly on the screens, even across two of them: where the user put it.
+    if (userAreas.containsRectangle (outer))
+        return outer.getTopLeft() + Point<int> (frame.getLeft(), frame.getTop());
+
+    const Displays::Display* found = nullptr;
+    auto largestOverlap = 0;
+
+    for (auto& display : displays)
+    {
+        const auto overlap = display.totalArea.getIntersection (outer);
+        const auto area = overlap.getWidth() * overlap.getHeight();
+
+        if (area > largestOverlap)
+        {
+            largestOverlap = area;
+            found = &display;
+        }
+    }
+
+    if (found == nullptr)
+    {
+        const auto centre = outer.getCentre().toDouble();
+        auto smallestDistance = std::numeric_limits<double>::max();
 
         for (auto& display : displays)
         {
-            const auto overlap = display.totalArea.getIntersection (window);
-            const auto area = overlap.getWidth() * overlap.getHeight();
+            const auto distance = display.totalArea.toDouble().getConstrainedPoint (centre).getDistanceFrom (centre);
 
-            if (area >= largestOverlap)
+            if (distance < smallestDistance)
             {
-                largestOverlap = area;
+                smallestDistance = distance;
                 found = &display;
             }
         }
-
-        const auto area = found->userArea;
-        return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - width), stored.x),
-                 jlimit (area.getY(), jmax (area.getY(), area.getBottom() - height), stored.y) };
     }
 
-    auto* primary = &displays.getReference (0);
+    const auto area = found->userArea;
+    return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - outerWidth), outer.getX()) + frame.getLeft(),
+             jlimit (area.getY(), jmax (area.getY(), area.getBottom() - outerHeight), outer.getY()) + frame.getTop() };
+}
 
-    for (auto& display : displays)
-        if (display.isMain)
-            primary = &display;
+void LyraseneStandaloneWindow::restoreScale (const PropertySet& settings, ComboBox& scalingBox)
+{
+    // Compared as text with the box's items, so that only a value the
+    // program itself could have stored ("150", never "150.0" or "0150") counts.
+    const auto itemIdFor = [&scalingBox] (const String& percent)
+    {
+        for (int i = 0; i < scalingBox.getNumItems(); ++i)
+            if (scalingBox.getItemText (i) == percent + "%")
+                return scalingBox.getItemId (i);
 
-    const auto centre = primary->userArea.getCentre();
-    return { centre.x - width / 2, centre.y - height / 2 };
+        return 0;
+    };
+
+    auto itemId = itemIdFor (settings.getValue (windowScaleKey).trim());
+
+    if (itemId == 0)
+        itemId = itemIdFor (String (defaultScalePercent));
+
+    if (itemId != 0)
+        scalingBox.setSelectedId (itemId, sendNotificationSync);
 }
 
 } // namespace juce

@@ -30,6 +30,9 @@ void SessionSaver::saveNow()
     // change marks the file for writing.
     settings.setValue (juce::LyraseneStandaloneWindow::windowXKey, window.getX());
     settings.setValue (juce::LyraseneStandaloneWindow::windowYKey, window.getY());
+    // The position is in logical coordinates at this scale, so they go together.
+    settings.setValue (juce::LyraseneStandaloneWindow::windowScaleKey,
+                       juce::roundToInt (juce::Desktop::getInstance().getGlobalScaleFactor() * 100.0f));
     settings.saveIfNeeded();
 }
 

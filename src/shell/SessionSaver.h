@@ -10,9 +10,9 @@
 /**
     Keeps the settings file in step with the session, so that a crash, a power
     cut or a lost display costs at most the last second: the window's position
-    and the processor's state are written within about a second of changing,
-    at most once a second while they keep changing, and never while nothing
-    does.
+    and display scale and the processor's state are written within about a
+    second of changing, at most once a second while they keep changing, and
+    never while nothing does.
 
     The framework's PropertiesFile writes the whole file to a temporary file in
     the same folder, flushed to the disk, and renames it over the old one, so
@@ -24,9 +24,10 @@ class SessionSaver : private juce::Timer,
 public:
     static constexpr int checkIntervalMs = 1000;
 
-    /** Watches the holder's processor and the window's position, and writes
-        them to the settings file. The file's own delayed saving is meant to be
-        off (a negative millisecondsBeforeSaving): this decides when it writes.
+    /** Watches the holder's processor, the window's position and the display
+        scale, and writes them to the settings file. The file's own delayed
+        saving is meant to be off (a negative millisecondsBeforeSaving): this
+        decides when it writes.
     */
     SessionSaver (juce::LyrasenePluginHolder& holder, juce::Component& window, juce::PropertiesFile& settings);
     ~SessionSaver() override;

@@ -1,6 +1,7 @@
 // The program's start as the shell makes it: the holder creates the processor
 // and gives it the state saved at the last quit, then the editor opens on it.
 #include "LyrasenePluginHolder.h"
+#include "LyraseneStandaloneWindow.h"
 #include "AudioPluginAudioProcessorEditor.h"
 #include "VirtualHidBus.h"
 
@@ -28,6 +29,7 @@ namespace
         void TearDown() override
         {
             quit();
+            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
             EXPECT_EQ (bus.getNumOpenHandles(), 0);
             bus.reset();
         }
@@ -175,4 +177,49 @@ TEST_F (SessionRestoreTest, aSavedStateThatCannotBeReadStartsWithTheDefaults)
         EXPECT_FALSE (processor().autoConnect);
         quit();
     }
+}
+
+TEST_F (SessionRestoreTest, theStoredScaleIsChosenAgainAndAnyOtherValueGivesFullSize)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* shown;
+    };
+
+    const Case cases[] {
+        { "150", "150%" },
+        { "70", "70%" },
+        { "100", "100%" },
+        // Never written by the program: damage, whatever it says.
+        { "0", "100%" },
+        { "-5", "100%" },
+        { "1000", "100%" },
+        { "abc", "100%" },
+        { "73", "100%" },
+        { "150.0", "100%" },
+        { "", "100%" },
+    };
+
+    start();
+    auto& box = editor->getScalingBox();
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (auto& c : cases)
+    {
+        // Another scale first, so that each case shows a change or its absence.
+        box.setText ("130%", juce::sendNotificationSync);
+        settings.setValue (juce::LyraseneStandaloneWindow::windowScaleKey, c.stored);
+        juce::LyraseneStandaloneWindow::restoreScale (settings, box);
+
+        EXPECT_EQ (box.getText(), c.shown) << c.stored;
+        EXPECT_FLOAT_EQ (desktop.getGlobalScaleFactor() * 100.0f, box.getText().getFloatValue()) << c.stored;
+    }
+
+    // Nothing stored at all: a settings file from before the scale was kept.
+    box.setText ("130%", juce::sendNotificationSync);
+    settings.removeValue (juce::LyraseneStandaloneWindow::windowScaleKey);
+    juce::LyraseneStandaloneWindow::restoreScale (settings, box);
+    EXPECT_EQ (box.getText(), "100%");
+    EXPECT_FLOAT_EQ (desktop.getGlobalScaleFactor(), 1.0f);
 }

@@ -100,6 +100,7 @@ namespace
 
         ~SessionSaverTest() override
         {
+            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
             saver.reset();
             holder.reset();
             MessagePump::flush();
@@ -153,6 +154,11 @@ namespace
             return juce::PropertiesFile (options).getIntValue (juce::LyraseneStandaloneWindow::windowXKey, -1);
         }
 
+        juce::String scaleOnDisk()
+        {
+            return juce::PropertiesFile (options).getValue (juce::LyraseneStandaloneWindow::windowScaleKey, "none");
+        }
+
         /** Until the session as it started is on disk. */
         void waitForFirstWrite()
         {
@@ -187,6 +193,20 @@ TEST_F (SessionSaverTest, aChangeReachesTheDiskByItselfAndIdleTimeWritesNothing)
     MessagePump::runFor (2500);
     EXPECT_EQ (writes->replaced(), 3);
     EXPECT_EQ (writes->writtenInPlace(), 0) << "the file was written in place, not replaced whole";
+}
+
+TEST_F (SessionSaverTest, theDisplayScaleIsWrittenInPercentBesideThePosition)
+{
+    waitForFirstWrite();
+    EXPECT_EQ (scaleOnDisk(), "100");
+
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.5f);
+    EXPECT_TRUE (MessagePump::until ([this] { return scaleOnDisk() == "150"; }, 3000));
+
+    // 0.7 has no exact binary form: rounded, not cut down to 69.
+    juce::Desktop::getInstance().setGlobalScaleFactor (0.7f);
+    saver->saveNow();
+    EXPECT_EQ (scaleOnDisk(), "70");
 }
 
 TEST_F (SessionSaverTest, aKnobKeptTurningIsWrittenWhileItTurnsButAtMostOnceASecond)

@@ -55,7 +55,12 @@ int main (int argc, char** argv)
                 if (const auto state = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()))
                 {
                     root = state->getTagName();
-                    params = state->getNumChildElements() - (state->getChildByName ("DEVICE") != nullptr ? 1 : 0);
+
+                    // Only the parameters: the state holds other entries beside them.
+                    for (auto* child : state->getChildIterator())
+                        if (child->hasTagName ("PARAM"))
+                            ++params;
+
                     devices = state->getChildByName ("DEVICE") != nullptr ? 1 : 0;
 
                     for (int i = 2; i < argc; ++i)
