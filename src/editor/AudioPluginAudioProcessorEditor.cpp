@@ -14,6 +14,7 @@ namespace
     const juce::Colour lineColour { 0xff3f4040 };
 
     constexpr int modeRadioGroup = 1001;
+    constexpr int compareRadioGroup = 1002;
     constexpr int rightPanelOffset = 550;
 
     const juce::StringArray scalingChoices { "70%", "80%", "90%", "100%", "110%", "120%", "130%", "140%", "150%" };
@@ -97,6 +98,31 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     versionLabel.setJustificationType (juce::Justification::right);
     versionLabel.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), "Bold", 20.0f));
 
+    for (auto* button : { &compareAButton, &compareBButton, &copyButton })
+    {
+        addAndMakeVisible (button);
+        button->setLookAndFeel (&textButtonLook);
+        button->addListener (this);
+    }
+
+    compareAButton.setButtonText ("A");
+    compareBButton.setButtonText ("B");
+    copyButton.setButtonText ("Copy");
+
+    for (auto* button : { &compareAButton, &compareBButton })
+    {
+        button->setClickingTogglesState (true);
+        button->setRadioGroupId (compareRadioGroup);
+    }
+
+    compareAButton.setConnectedEdges (juce::Button::ConnectedOnRight);
+    compareBButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
+    processor.history.addChangeListener (this);
+    showCompare();
+
+    // Undo and the other keys reach the editor from whichever control has the focus.
+    setWantsKeyboardFocus (true);
+
     parameters.addParameterListener (ParameterSet::modeId, this);
 
     // The box shows the chosen unit, present or not, for example the one a
@@ -117,9 +143,11 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
 AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
 {
     parameters.removeParameterListener (ParameterSet::modeId, this);
+    processor.history.removeChangeListener (this);
     factoryPanel = nullptr;
 
-    for (auto* button : { &leftTitle, &rightTitle, &settingsButton })
+    for (auto* button : std::initializer_list<juce::Button*> { &leftTitle, &rightTitle, &settingsButton,
+                                                               &compareAButton, &compareBButton, &copyButton })
         button->setLookAndFeel (nullptr);
 
     deviceBox.setLookAndFeel (nullptr);
@@ -175,6 +203,11 @@ void AudioPluginAudioProcessorEditor::resized()
     modeSelector.dualMonoButton.setBounds (480, 128, 50, 50);
     modeSelector.stereoButton.setBounds (530, 128, 50, 50);
     modeSelector.midSideButton.setBounds (580, 128, 50, 50);
+
+    // In the top bar, left of the left channel's preset row.
+    compareAButton.setBounds (10, 5, 25, 25);
+    compareBButton.setBounds (35, 5, 25, 25);
+    copyButton.setBounds (68, 5, 58, 25);
 
     factoryPanel->onEditorResized();
 }
@@ -250,10 +283,79 @@ void AudioPluginAudioProcessorEditor::buttonClicked (juce::Button* button)
             setRightChannelEnabled (false);
     }
 
+    if (button == &compareAButton || button == &compareBButton)
+    {
+        if (button->getToggleState())
+            processor.history.showSetting (button == &compareBButton);
+    }
+    else if (button == &copyButton)
+    {
+        createCopyMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (copyButton),
+                                        juce::ModalCallbackFunction::forComponent (copyMenuFinished, this));
+    }
+
     factoryPanel->onEditorButtonClicked (*button);
 
     if (button == &settingsButton)
         showSettingsMenu();
+}
+
+void AudioPluginAudioProcessorEditor::showCompare()
+{
+    const auto showingB = processor.history.isShowingB();
+    compareAButton.setToggleState (! showingB, juce::dontSendNotification);
+    compareBButton.setToggleState (showingB, juce::dontSendNotification);
+}
+
+void AudioPluginAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showCompare();
+}
+
+juce::PopupMenu AudioPluginAudioProcessorEditor::createCopyMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (copyAToBItem, "copy A to B");
+    menu.addItem (copyBToAItem, "copy B to A");
+    return menu;
+}
+
+void AudioPluginAudioProcessorEditor::copyMenuFinished (int result, AudioPluginAudioProcessorEditor* editor)
+{
+    if (editor != nullptr)
+        editor->handleCopyMenuResult (result);
+}
+
+void AudioPluginAudioProcessorEditor::handleCopyMenuResult (int result)
+{
+    if (result == copyAToBItem)
+        processor.history.copyAToB();
+    else if (result == copyBToAItem)
+        processor.history.copyBToA();
+}
+
+bool AudioPluginAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    using juce::KeyPress;
+    using juce::ModifierKeys;
+    const auto command = ModifierKeys::commandModifier;
+
+    if (key == KeyPress ('z', command, 0))
+        processor.history.undo();
+    else if (key == KeyPress ('z', command | ModifierKeys::shiftModifier, 0) || key == KeyPress ('y', command, 0))
+        processor.history.redo();
+    else
+        return false;
+
+    // Taken even with nothing to undo, so that the host does not act on it too.
+    return true;
+}
+
+void AudioPluginAudioProcessorEditor::parentHierarchyChanged()
+{
+    // Keys work from the moment the window opens, before any click in it.
+    if (isShowing() && ! hasKeyboardFocus (true))
+        grabKeyboardFocus();
 }
 
 void AudioPluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
@@ -351,6 +453,19 @@ juce::PopupMenu AudioPluginAudioProcessorEditor::createSettingsMenu()
     menu.addItem (autoConnectItem, juce::translate ("Auto Connect"), true, processor.autoConnect);
     menu.addCustomItem (brightnessItem, brightnessSlider, 100, 20, false, nullptr, "Brightness");
     menu.addItem (restoreHardwareStateItem, juce::translate ("Restore Hardware State"));
+    menu.addSeparator();
+
+    const auto addKeyItem = [&menu] (int id, const juce::String& text, bool enabled, const juce::String& keys)
+    {
+        juce::PopupMenu::Item item (text);
+        item.itemID = id;
+        item.isEnabled = enabled;
+        item.shortcutKeyDescription = keys;
+        menu.addItem (std::move (item));
+    };
+
+    addKeyItem (undoItem, juce::translate ("Undo"), processor.history.canUndo(), "Ctrl+Z");
+    addKeyItem (redoItem, juce::translate ("Redo"), processor.history.canRedo(), "Ctrl+Shift+Z");
     return menu;
 }
 
@@ -382,6 +497,14 @@ void AudioPluginAudioProcessorEditor::handleMenuResult (int result)
         case autoConnectItem:
             // Saved with the state; it decides whether the next start connects.
             processor.autoConnect = ! processor.autoConnect;
+            break;
+
+        case undoItem:
+            processor.history.undo();
+            break;
+
+        case redoItem:
+            processor.history.redo();
             break;
 
         case restoreHardwareStateItem:

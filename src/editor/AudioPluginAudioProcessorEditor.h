@@ -24,6 +24,7 @@ class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public juce::ComboBox::Listener,
                                         public juce::Slider::Listener,
                                         public juce::AudioProcessorValueTreeState::Listener,
+                                        public juce::ChangeListener,
                                         public juce::Timer
 {
 public:
@@ -43,6 +44,11 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void timerCallback() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
+
+    /** The history changed: the A/B switch shows which setting is shown. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     /** Shows text in grey on the status line, after "Info: ". */
     void showInfo (const juce::String& text);
@@ -54,7 +60,16 @@ public:
         aboutItem = 1,
         autoConnectItem = 2,
         brightnessItem = 5,
-        restoreHardwareStateItem = 6
+        restoreHardwareStateItem = 6,
+        undoItem = 7,
+        redoItem = 8
+    };
+
+    /** The copy menu's result ids. */
+    enum CopyMenuResult
+    {
+        copyAToBItem = 1,
+        copyBToAItem = 2
     };
 
     /** The settings menu as it is now; it is built afresh for every opening. */
@@ -67,6 +82,12 @@ public:
 
     /** Acts on a settings menu choice; 0 is a dismissed menu. */
     void handleMenuResult (int result);
+
+    /** The menu of the compare row's copy button. */
+    juce::PopupMenu createCopyMenu();
+
+    /** Acts on a copy menu choice; 0 is a dismissed menu. */
+    void handleCopyMenuResult (int result);
 
     /** The unit's brightness, 2 to 255, for a slider value of 1 to 100. */
     static int brightnessForSliderValue (double sliderValue);
@@ -95,6 +116,8 @@ public:
     juce::Button& getRightTitle()           { return rightTitle; }
     LabeledSlider& getBrightnessSlider()    { return brightnessSlider; }
     DeviceBoxView& getDeviceBoxView()       { return deviceBoxView; }
+    juce::Button& getCompareButton (bool b) { return b ? compareBButton : compareAButton; }
+    juce::Button& getCopyButton()           { return copyButton; }
 
     /** Replaces the extra panel that follows the editor's layout and clicks. */
     void setFactoryPanel (std::unique_ptr<FactoryPanel> panel);
@@ -105,8 +128,10 @@ private:
     void showMode (int mode);
     void setRightChannelEnabled (bool shouldBeEnabled);
     void applyScaling();
+    void showCompare();
 
     static void menuFinished (int result, AudioPluginAudioProcessorEditor* editor);
+    static void copyMenuFinished (int result, AudioPluginAudioProcessorEditor* editor);
 
     //==============================================================================
     // First, so that every component below finds the program's typeface, and
@@ -139,6 +164,11 @@ private:
     juce::Label infoLabel { "info", {} };
 
     ModeSelector modeSelector { parameters };
+
+    // The compare row: which of the settings A and B is shown, and their copies.
+    juce::TextButton compareAButton { "compare_a" };
+    juce::TextButton compareBButton { "compare_b" };
+    juce::TextButton copyButton { "compare_copy" };
 
     std::unique_ptr<FactoryPanel> factoryPanel;
 

@@ -129,6 +129,9 @@ public:
 
     bool isConnected() const;
 
+    /** Whether this thread is now making a change the unit reported, from its own panel. */
+    bool isApplyingUnitChangeOnThisThread() const noexcept { return router.isApplyingUnitChangeOnThisThread(); }
+
     /** Why the chosen unit could not be opened, for the status line; empty
         when it was, or when nothing failed since the last disconnect.
     */

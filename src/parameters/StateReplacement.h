@@ -27,4 +27,7 @@ public:
 
     /** Installs newState with replaceState, telling the tree's processor if it is a Target. */
     static void replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& newState);
+
+    /** Makes changes to the tree's parameters as one state, as replace does. */
+    static void change (juce::AudioProcessorValueTreeState& tree, const std::function<void()>& changes);
 };

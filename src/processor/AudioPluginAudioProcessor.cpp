@@ -142,6 +142,7 @@ void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData
         device.setProperty (autoConnectProperty, autoConnect ? "on" : "off", nullptr);
     }
 
+    history.writeCompare (state);
     destData.reset();
 
     if (auto xml = state.createXml())
@@ -178,7 +179,12 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
     {
         auto state = juce::ValueTree::fromXml (*xml);
         StateSanitiser::makeSafe (state, parameters);
-        StateReplacement::replace (parameters, state);
+
+        // A and B are the history's; the parameter tree holds the one shown.
+        auto shownOnly = state.createCopy();
+        shownOnly.removeChild (shownOnly.getChildWithName (SettingsHistory::compareType), nullptr);
+        StateReplacement::replace (parameters, shownOnly);
+        history.readCompare (state);
     }
 
     // The device node holds no parameter, so nothing needs flushing into the
@@ -321,23 +327,27 @@ void AudioPluginAudioProcessor::applyRequestedCopy()
     const auto stereo = isStereo();
     copyingThread = juce::Thread::getCurrentThreadId();
 
-    for (int i = 0; i < ParameterSet::numChannelControls; ++i)
+    // The copy belongs to the mode change: one step of the history with it.
+    history.followLastStep ([&]
     {
-        if (rightChangedSinceModeChange[(size_t) i])
-            continue;
+        for (int i = 0; i < ParameterSet::numChannelControls; ++i)
+        {
+            if (rightChangedSinceModeChange[(size_t) i])
+                continue;
 
-        // The left value as it is now, not as it was at the mode change.
-        const auto left = parameters.getParameter (ids[i])->getValue();
-        const auto& id = ids[i + ParameterSet::numChannelControls];
-        auto* right = parameters.getParameter (id);
+            // The left value as it is now, not as it was at the mode change.
+            const auto left = parameters.getParameter (ids[i])->getValue();
+            const auto& id = ids[i + ParameterSet::numChannelControls];
+            auto* right = parameters.getParameter (id);
 
-        if (right->getValue() != left)
-            ParameterGesture::make (*right, left);
-        // Out of Stereo the unit's right channel is written whole: what it
-        // held in Stereo, where it follows the left, is not known here.
-        else if (! stereo)
-            controlThread.sendParameter (id, parameters.getRawParameterValue (id)->load(), 0);
-    }
+            if (right->getValue() != left)
+                ParameterGesture::make (*right, left);
+            // Out of Stereo the unit's right channel is written whole: what it
+            // held in Stereo, where it follows the left, is not known here.
+            else if (! stereo)
+                controlThread.sendParameter (id, parameters.getRawParameterValue (id)->load(), 0);
+        }
+    });
 
     copyingThread = nullptr;
 }

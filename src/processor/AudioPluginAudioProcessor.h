@@ -4,6 +4,7 @@
 #include "DeviceWatcher.h"
 #include "HidControlThread.h"
 #include "ParameterSet.h"
+#include "SettingsHistory.h"
 #include "StateReplacement.h"
 
 class CommandService;
@@ -70,6 +71,8 @@ public:
     /** The mode's real value, read on any thread without looking the parameter up by name. */
     std::atomic<float>& modeValue = *parameters.getRawParameterValue (ParameterSet::modeId);
     HidControlThread controlThread;
+    /** The undo history of the settings and the two settings compared, A and B. */
+    SettingsHistory history { parameters, [this] { return controlThread.isApplyingUnitChangeOnThisThread(); } };
     DeviceNotifier deviceNotifier;
     /** Follows the units with or without the editor, so that a unit switched
         off and on again is reopened while the window is closed. */

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
     constexpr const char* serial = "TQ9E0001";
@@ -429,7 +431,8 @@ TEST_F (EditorTest, settingsMenuEntriesAndResults)
     using Entry = std::tuple<int, juce::String, bool>;
     processor.autoConnect = true;
     EXPECT_EQ (entries(), (std::vector<Entry> { { 1, "About Vostrel TQ9 Control", false }, { 2, "Auto Connect", true },
-                                                { 5, "custom", false }, { 6, "Restore Hardware State", false } }));
+                                                { 5, "custom", false }, { 6, "Restore Hardware State", false },
+                                                { 0, "", false }, { 7, "Undo", false }, { 8, "Redo", false } }));
 
     // Dismissing, or a click on the slider's item, changes nothing.
     for (auto result : { 0, 5 })
@@ -455,6 +458,84 @@ TEST_F (EditorTest, settingsMenuEntriesAndResults)
     EXPECT_EQ (AudioPluginAudioProcessorEditor::getAboutTitle(), "Vostrel TQ9 Control Beta 0.4.2");
     EXPECT_TRUE (AudioPluginAudioProcessorEditor::getAboutText().endsWith ("please visit " + juce::String (ProductInfo::makerUrl)));
     EXPECT_EQ (e.getVersionLabel().getText(), "V0.4.2 Beta");
+}
+
+TEST_F (EditorTest, undoRedoAndTheCompareRowActOnTheSettings)
+{
+    auto& e = open();
+    auto& history = processor.history;
+    const auto gain = [this] { return processor.parameters.getRawParameterValue ("gain_lo_left")->load(); };
+    const auto turn = [this] (float value)
+    {
+        auto* p = processor.parameters.getParameter ("gain_lo_left");
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+        p->endChangeGesture();
+        MessagePump::flush();
+    };
+
+    const auto enabledItems = [&e]
+    {
+        std::map<int, bool> enabled;
+        const auto menu = e.createSettingsMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            enabled[it.getItem().itemID] = it.getItem().isEnabled;
+
+        return std::make_pair (enabled[AudioPluginAudioProcessorEditor::undoItem],
+                               enabled[AudioPluginAudioProcessorEditor::redoItem]);
+    };
+
+    turn (3.0f);
+    EXPECT_EQ (enabledItems(), std::make_pair (true, false));
+
+    // The keys and the menu.
+    const auto command = juce::ModifierKeys::commandModifier;
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', command, 0)));
+    EXPECT_EQ (gain(), 0.0f);
+    EXPECT_EQ (enabledItems(), std::make_pair (false, true));
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('y', command, 0)));
+    EXPECT_EQ (gain(), 3.0f);
+    e.handleMenuResult (AudioPluginAudioProcessorEditor::undoItem);
+    EXPECT_EQ (gain(), 0.0f);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (gain(), 3.0f);
+    EXPECT_FALSE (e.keyPressed (juce::KeyPress ('z')));
+
+    // B, changed on its own, then A again; the buttons follow undo too.
+    e.getCompareButton (true).triggerClick();
+    MessagePump::flush();
+    EXPECT_TRUE (history.isShowingB());
+    EXPECT_EQ (gain(), 0.0f);
+    turn (-2.0f);
+    e.getCompareButton (false).triggerClick();
+    MessagePump::flush();
+    EXPECT_EQ (gain(), 3.0f);
+    EXPECT_TRUE (e.getCompareButton (false).getToggleState());
+
+    e.handleMenuResult (AudioPluginAudioProcessorEditor::undoItem);
+    MessagePump::flush();
+    EXPECT_EQ (gain(), -2.0f);
+    EXPECT_TRUE (e.getCompareButton (true).getToggleState());
+    EXPECT_FALSE (e.getCompareButton (false).getToggleState());
+
+    // The copy menu.
+    std::vector<juce::String> copies;
+    const auto copyMenu = e.createCopyMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (copyMenu); it.next();)
+        copies.push_back (it.getItem().text);
+
+    EXPECT_EQ (copies, (std::vector<juce::String> { "copy A to B", "copy B to A" }));
+    e.handleCopyMenuResult (AudioPluginAudioProcessorEditor::copyBToAItem);
+    e.getCompareButton (false).triggerClick();
+    MessagePump::flush();
+    EXPECT_EQ (gain(), -2.0f);
+    turn (5.0f);
+    e.handleCopyMenuResult (AudioPluginAudioProcessorEditor::copyAToBItem);
+    e.getCompareButton (true).triggerClick();
+    MessagePump::flush();
+    EXPECT_EQ (gain(), 5.0f);
 }
 
 TEST (AboutBox, namesTheFormatsThisSystemGets)
@@ -492,6 +573,8 @@ TEST_F (EditorTest, layOutMatchesTheFrame)
         { "settingsButton", { 1020, 630, 25, 25 } },   { "version", { 930, 627, 90, 30 } },
         { "info", { 2, 627, 800, 30 } },               { "dual_mono_button", { 480, 128, 50, 50 } },
         { "stereo_button", { 530, 128, 50, 50 } },     { "mid_side_button", { 580, 128, 50, 50 } },
+        { "compare_a", { 10, 5, 25, 25 } },            { "compare_b", { 35, 5, 25, 25 } },
+        { "compare_copy", { 68, 5, 58, 25 } },
     };
 
     for (auto& c : cases)

@@ -1,7 +1,7 @@
 // Saved states from outside the program: arbitrary bytes, and XML texts
 // wrapped in a valid header so that mutated documents get past it. Whatever
 // arrives, loading never crashes or hangs and every parameter ends finite
-// and within its range.
+// and within its range, in the setting shown and in the one compared with it.
 #include "AudioPluginAudioProcessor.h"
 #include "FuzzChecks.h"
 #include "ThreadStopping.h"
@@ -63,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     FuzzChecks::runPendingMessages();
+    FuzzChecks::checkParameters (*processor);
+
+    // The compared setting the state brought, shown in its turn.
+    processor->history.showSetting (! processor->history.isShowingB());
     FuzzChecks::checkParameters (*processor);
 
     // Keep the queue of a link nobody steps from growing without bound.
