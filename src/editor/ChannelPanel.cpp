@@ -3,6 +3,38 @@
 #include "BinaryData.h"
 #include "ParameterSet.h"
 
+#include <filesystem>
+
+namespace
+{
+    // Runs a preset action once the menu has closed, and tells the menu that
+    // nothing was chosen, so that the box keeps its selection.
+    class ActionCallback : public juce::PopupMenu::CustomCallback
+    {
+    public:
+        explicit ActionCallback (std::function<void()> actionToRun) : action (std::move (actionToRun)) {}
+
+        bool menuItemTriggered() override
+        {
+            juce::MessageManager::callAsync (action);
+            return false;
+        }
+
+    private:
+        std::function<void()> action;
+    };
+
+    // Far above any preset's item id.
+    constexpr int firstActionId = 0x40000000;
+
+    const juce::String ellipsis { juce::CharPointer_UTF8 ("\xe2\x80\xa6") };
+
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        return std::filesystem::u8path (file.getFullPathName().toStdString());
+    }
+}
+
 ChannelPanel::ChannelPanel (juce::AudioProcessorValueTreeState& parameterTree, const juce::String& channel,
                             const juce::File& presetFolder, const juce::File& logFolder)
     : knobs (parameterTree),
@@ -280,14 +312,312 @@ juce::Result ChannelPanel::saveChosenFile (const juce::File& chosen, juce::Combo
     if (chosen == juce::File())
         return juce::Result::ok();
 
-    const auto saved = presetManager.savePreset (PresetManager::getPresetName (chosen), channelName);
+    const auto name = getTypedName (chosen);
+
+    if (name.isEmpty())
+        return juce::Result::fail ("The preset \"" + PresetManager::getPresetName (chosen) + "\" was not saved: "
+                                   + chosen.getFullPathName() + " is outside the preset folder, "
+                                   + presetManager.getPresetFolder().getFullPathName()
+                                   + ", and presets are kept there alone, under names without \"/\".");
+
+    const auto saved = presetManager.savePreset (name, channelName);
 
     if (saved.failed())
         return saved;
 
     fillPresetBox (presetBox, presetManager.getCurrentPresetName().toString());
     refreshPresetBox (otherBox);
+
+    if (otherPanel != nullptr)
+        otherPanel->refreshPresetBox (otherPanel->presetBox);
+
     return saved;
+}
+
+juce::String ChannelPanel::getTypedName (const juce::File& chosen) const
+{
+    const auto& folder = presetManager.getPresetFolder();
+    const auto parent = chosen.getParentDirectory();
+    std::error_code error;
+
+    // The dialog may reach the folder by another path, through a link.
+    if (parent == folder || std::filesystem::equivalent (pathOf (parent), pathOf (folder), error))
+        return PresetManager::getPresetName (chosen);
+
+    // The dialog makes "live/kick/snare" typed in the folder its sub-folder's
+    // file "snare": the path from the folder on is what was typed.
+    if (chosen.isAChildOf (folder))
+        return parent.getRelativePathFrom (folder) + juce::File::getSeparatorString() + PresetManager::getPresetName (chosen);
+
+    return {};
+}
+
+juce::Array<ChannelPanel*> ChannelPanel::getBothPanels()
+{
+    juce::Array<ChannelPanel*> panels { this };
+
+    if (otherPanel != nullptr && otherPanel != this)
+        panels.add (otherPanel);
+
+    return panels;
+}
+
+//==============================================================================
+juce::String ChannelPanel::getSelectedPresetName() const
+{
+    return presetBox.getSelectedId() != 0 ? presetBox.getText() : juce::String();
+}
+
+juce::PopupMenu ChannelPanel::createPresetActionsMenu()
+{
+    const auto hasSelection = getSelectedPresetName().isNotEmpty();
+
+    // The box goes with the panel: an action posted after it is gone does nothing.
+    const juce::Component::SafePointer<juce::Component> box (&presetBox);
+    juce::PopupMenu menu;
+    auto itemId = firstActionId;
+
+    const auto add = [&] (const juce::String& text, bool enabled, void (ChannelPanel::*action)())
+    {
+        juce::PopupMenu::Item item (text);
+        item.itemID = itemId++;
+        item.isEnabled = enabled;
+        item.customCallback = new ActionCallback ([this, box, action]
+        {
+            if (box != nullptr)
+                (this->*action)();
+        });
+        menu.addItem (std::move (item));
+    };
+
+    add ("Rename" + ellipsis, hasSelection, &ChannelPanel::askToRenameSelectedPreset);
+    add ("Delete" + ellipsis, hasSelection, &ChannelPanel::askToDeleteSelectedPreset);
+    add ("Show Preset Folder", true, &ChannelPanel::showPresetFolder);
+    add ("Export" + ellipsis, hasSelection, &ChannelPanel::exportSelectedPresetWithDialog);
+    return menu;
+}
+
+juce::Result ChannelPanel::renameSelectedPreset (const juce::String& newName)
+{
+    const auto name = getSelectedPresetName();
+
+    if (name.isEmpty())
+        return juce::Result::fail ("No preset was renamed: none is selected.");
+
+    const auto renamed = presetManager.renamePreset (name, newName);
+
+    if (renamed.wasOk())
+        for (auto* panel : getBothPanels())
+            panel->followRename (name, newName);
+
+    return renamed;
+}
+
+juce::Result ChannelPanel::deleteSelectedPreset()
+{
+    const auto name = getSelectedPresetName();
+
+    if (name.isEmpty())
+        return juce::Result::fail ("No preset was deleted: none is selected.");
+
+    const auto deleted = presetManager.deletePreset (name);
+
+    if (deleted.wasOk())
+        for (auto* panel : getBothPanels())
+            panel->followDelete (name);
+
+    return deleted;
+}
+
+juce::Result ChannelPanel::exportSelectedPreset (const juce::File& destination)
+{
+    const auto name = getSelectedPresetName();
+
+    if (name.isEmpty())
+        return juce::Result::fail ("No preset was exported: none is selected.");
+
+    return presetManager.exportPreset (name, destination);
+}
+
+juce::Result ChannelPanel::importPresetFiles (const juce::StringArray& paths)
+{
+    juce::StringArray refused;
+
+    for (const auto& path : paths)
+    {
+        // A file is made only from a full path.
+        const auto imported = juce::File::isAbsolutePath (path)
+                                  ? presetManager.importPreset (juce::File (path))
+                                  : juce::Result::fail ("The preset \"" + path + "\" was not imported: its path is not a full one.");
+
+        if (imported.failed())
+            refused.add (imported.getErrorMessage());
+    }
+
+    for (auto* panel : getBothPanels())
+        panel->refreshPresetBox (panel->presetBox);
+
+    return refused.isEmpty() ? juce::Result::ok() : juce::Result::fail (refused.joinIntoString ("\n"));
+}
+
+void ChannelPanel::followRename (const juce::String& name, const juce::String& newName)
+{
+    auto& current = presetManager.getCurrentPresetName();
+
+    if (current.toString() == name)
+        current = newName;
+
+    const auto shown = getSelectedPresetName();
+    fillPresetBox (presetBox, shown == name ? newName : shown);
+}
+
+void ChannelPanel::followDelete (const juce::String& name)
+{
+    auto& current = presetManager.getCurrentPresetName();
+
+    if (current.toString() == name)
+        current = juce::String();
+
+    const auto shown = getSelectedPresetName();
+    fillPresetBox (presetBox, shown == name ? juce::String() : shown);
+}
+
+void ChannelPanel::askToRenameSelectedPreset()
+{
+    const auto name = getSelectedPresetName();
+
+    if (name.isEmpty())
+        return;
+
+    renameWindow = std::make_unique<juce::AlertWindow> ("Rename Preset", "The new name of the preset \"" + name + "\":",
+                                                        juce::MessageBoxIconType::NoIcon, &presetBox);
+    renameWindow->addTextEditor ("name", name);
+    renameWindow->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    renameWindow->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The window is this panel's: while it is there, so is the panel.
+    const juce::Component::SafePointer<juce::AlertWindow> window (renameWindow.get());
+
+    renameWindow->enterModalState (true, juce::ModalCallbackFunction::create ([this, window] (int result)
+    {
+        if (window == nullptr)
+            return;
+
+        const auto newName = window->getTextEditorContents ("name");
+        renameWindow.reset();
+
+        if (result == 0)
+            return;
+
+        if (const auto renamed = renameSelectedPreset (newName); renamed.failed())
+            showWarning (juce::translate ("Preset not renamed"), renamed);
+    }), false);
+}
+
+void ChannelPanel::askToDeleteSelectedPreset()
+{
+    const auto name = getSelectedPresetName();
+
+    if (name.isEmpty())
+        return;
+
+    const juce::Component::SafePointer<juce::Component> box (&presetBox);
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle ("Delete Preset")
+                                      .withMessage ("Move the preset \"" + name + "\" to the trash?")
+                                      .withButton ("Move to Trash")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (&presetBox),
+                                  [this, box] (int result)
+                                  {
+                                      // The box goes with the panel.
+                                      if (box == nullptr || result != 1)
+                                          return;
+
+                                      if (const auto deleted = deleteSelectedPreset(); deleted.failed())
+                                          showWarning (juce::translate ("Preset not deleted"), deleted);
+                                  });
+}
+
+void ChannelPanel::exportSelectedPresetWithDialog()
+{
+    const auto name = getSelectedPresetName();
+
+    if (name.isEmpty())
+        return;
+
+    const auto extension = "." + presetManager.getPresetExtension();
+    exportDialog = std::make_unique<juce::FileChooser> ("Export the preset \"" + name + "\" as",
+                                                        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                                            .getChildFile (name + extension),
+                                                        "*" + extension,
+                                                        true);
+
+    // The dialog lives in exportDialog, which this panel owns.
+    exportDialog->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                   | juce::FileBrowserComponent::warnAboutOverwriting,
+                               [this, extension] (const juce::FileChooser& chooser)
+                               {
+                                   auto chosen = chooser.getResult();
+
+                                   if (chosen == juce::File())
+                                       return;
+
+                                   // A copy imported again gets the name it was exported under.
+                                   if (! chosen.hasFileExtension (extension))
+                                       chosen = chosen.getSiblingFile (chosen.getFileName() + extension);
+
+                                   if (const auto exported = exportSelectedPreset (chosen); exported.failed())
+                                       showWarning (juce::translate ("Preset not exported"), exported);
+                               });
+}
+
+void ChannelPanel::showPresetFolder()
+{
+    const auto& folder = presetManager.getPresetFolder();
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    if (! folder.startAsProcess())
+        showWarning (juce::translate ("Preset folder not shown"),
+                     juce::Result::fail ("The preset folder " + folder.getFullPathName() + " could not be opened."));
+}
+
+//==============================================================================
+void ChannelPanel::PresetBox::showPopup()
+{
+    // The actions are in the list only while the framework copies it to show
+    // it, so they never become items of the box.
+    const auto presets = *getRootMenu();
+    const auto actions = panel.createPresetActionsMenu();
+
+    if (getNumItems() > 0)
+        getRootMenu()->addSeparator();
+
+    for (juce::PopupMenu::MenuItemIterator item (actions); item.next();)
+        getRootMenu()->addItem (item.getItem());
+
+    juce::ComboBox::showPopup();
+    *getRootMenu() = presets;
+}
+
+void ChannelPanel::PresetBox::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+    {
+        juce::ComboBox::mouseDown (e);
+        return;
+    }
+
+    if (! isEnabled())
+        return;
+
+    auto actions = panel.createPresetActionsMenu();
+    actions.setLookAndFeel (&getLookAndFeel());
+    actions.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()));
 }
 
 void ChannelPanel::showSaveFailure (const juce::Result& failure)
@@ -298,6 +628,11 @@ void ChannelPanel::showSaveFailure (const juce::Result& failure)
 void ChannelPanel::showLoadFailure (const juce::Result& failure)
 {
     showWarning (juce::translate ("Preset not loaded"), failure);
+}
+
+void ChannelPanel::showImportFailure (const juce::Result& failure)
+{
+    showWarning (juce::translate ("Preset not imported"), failure);
 }
 
 void ChannelPanel::showWarning (const juce::String& title, const juce::Result& failure)

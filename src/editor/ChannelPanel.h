@@ -15,7 +15,10 @@
     controls are children of the editor, and the panel owns them, links each
     to the parameter named by its component name and the channel, enables and
     disables them together and sends the channel's values to the unit. Its
-    preset row saves the channel as a named preset and loads presets into it.
+    preset row saves the channel as a named preset and loads presets into it;
+    the preset box's drop-down list ends, below a separator, with the preset
+    actions (a right-click on the box shows them alone): "Rename…", "Delete…",
+    "Show Preset Folder" and "Export…".
 */
 class ChannelPanel : public juce::Button::Listener,
                      public juce::ComboBox::Listener,
@@ -64,13 +67,55 @@ public:
     void savePresetWithDialog (juce::ComboBox& otherBox);
 
     /** What the save dialog does with the file chosen (none when cancelled). Only
-        the name counts: the preset always goes into the preset folder. A save
-        that fails leaves both boxes as they were and says why.
+        the name counts, and only a file directly in the preset folder names a
+        preset: a name typed with a slash arrives as a file in a sub-folder, and
+        is refused as that name. A save that fails writes nothing, leaves both
+        boxes as they were and says why.
     */
     juce::Result saveChosenFile (const juce::File& chosen, juce::ComboBox& otherBox);
 
+    /** The other channel's panel, whose preset box then follows every preset
+        saved, renamed, deleted or imported here. The editor links both ways.
+    */
+    void setOtherPanel (ChannelPanel& other) noexcept  { otherPanel = &other; }
+
+    //==============================================================================
+    /** The preset selected in the box; empty when the box shows the placeholder. */
+    juce::String getSelectedPresetName() const;
+
+    /** The actions on the selected preset that the box offers; those that need
+        a selected preset are greyed while there is none. Choosing one never
+        changes the selection.
+    */
+    juce::PopupMenu createPresetActionsMenu();
+
+    /** Renames the selected preset, which stays selected; a channel whose current
+        preset it is keeps it current under the new name, in both boxes.
+    */
+    juce::Result renameSelectedPreset (const juce::String& newName);
+
+    /** Moves the selected preset to the trash, without asking (the menu asks
+        first). A box that showed it shows the placeholder "Preset".
+    */
+    juce::Result deleteSelectedPreset();
+
+    /** Writes a copy of the selected preset to destination. */
+    juce::Result exportSelectedPreset (const juce::File& destination);
+
+    /** Adds preset files (full paths, as dropped on the window) to the preset
+        folder and refills both boxes. Each file is imported or refused on its
+        own; the failure names each file refused and why, one a line.
+    */
+    juce::Result importPresetFiles (const juce::StringArray& paths);
+
+    //==============================================================================
     /** Tells the user, in a message box, that a preset was not saved and why. */
     static void showSaveFailure (const juce::Result& failure);
+
+    /** Tells the user, in a message box titled "Preset not imported", which
+        presets were not imported and why.
+    */
+    static void showImportFailure (const juce::Result& failure);
 
     /** Tells the user, in a message box, that a preset was not loaded and why. */
     static void showLoadFailure (const juce::Result& failure);
@@ -128,6 +173,42 @@ private:
     void fillPresetBox (juce::ComboBox& box, const juce::String& nameToSelect);
     static void showWarning (const juce::String& title, const juce::Result& failure);
 
+    /** The name typed into the save dialog, from the preset folder on; none when
+        the file chosen is outside the folder.
+    */
+    juce::String getTypedName (const juce::File& chosen) const;
+
+    /** This panel and, once linked, the other. */
+    juce::Array<ChannelPanel*> getBothPanels();
+
+    void followRename (const juce::String& name, const juce::String& newName);
+    void followDelete (const juce::String& name);
+
+    void askToRenameSelectedPreset();
+    void askToDeleteSelectedPreset();
+    void exportSelectedPresetWithDialog();
+    void showPresetFolder();
+
+    //==============================================================================
+    /** A preset box whose drop-down list ends with the preset actions, which
+        are never items of the box: it cannot select or step to them.
+    */
+    class PresetBox : public juce::ComboBox
+    {
+    public:
+        explicit PresetBox (ChannelPanel& panelToAsk) : juce::ComboBox ("preset"), panel (panelToAsk) {}
+
+        void showPopup() override;
+
+        /** A right-click shows the actions alone. */
+        void mouseDown (const juce::MouseEvent&) override;
+
+    private:
+        ChannelPanel& panel;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
+    };
+
     /** Selects the loaded preset in the box; the placeholder when the box does not list it. */
     void showLoadedPreset();
 
@@ -158,7 +239,7 @@ private:
     std::array<std::unique_ptr<ButtonAttachment>, numToggles> buttonAttachments;
 
     juce::DrawableButton divider { "divider", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
-    juce::ComboBox presetBox { "preset" };
+    PresetBox presetBox { *this };
     juce::DrawableButton previousPresetButton { "presetButtonLeft", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
     juce::DrawableButton nextPresetButton { "presetButtonRight", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
     juce::DrawableButton savePresetButton { "savePreset", juce::DrawableButton::ImageOnButtonBackgroundOriginalSize };
@@ -168,7 +249,10 @@ private:
     juce::String channelName;
     PresetManager presetManager;
     std::unique_ptr<juce::FileChooser> saveDialog;
+    std::unique_ptr<juce::FileChooser> exportDialog;
+    std::unique_ptr<juce::AlertWindow> renameWindow;
     HidControlThread* controlThread = nullptr;
+    ChannelPanel* otherPanel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelPanel)
 };

@@ -9,17 +9,57 @@
 #include <cstring>
 #include <filesystem>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
     const juce::Identifier idProperty ("id");
     const juce::Identifier valueProperty ("value");
+
+    // A channel's 17 values in a whole state, as text.
+    ChannelValues valuesIn (const juce::ValueTree& state, const juce::String& channel)
+    {
+        ChannelValues values;
+
+        for (size_t i = 0; i < ChannelValues::presetOrder().size(); ++i)
+        {
+            const auto child = state.getChildWithProperty (idProperty, ParameterSet::channelId (ChannelValues::presetOrder()[i], channel));
+            values.texts[i] = child.getProperty (valueProperty).toString();
+        }
+
+        return values;
+    }
+
+    // A preset tree of a channel's values, without its version.
+    juce::ValueTree monoTreeOf (const ChannelValues& values)
+    {
+        juce::ValueTree preset (AudioPluginAudioProcessor::stateType);
+
+        for (size_t i = 0; i < ChannelValues::presetOrder().size(); ++i)
+        {
+            juce::ValueTree param (PresetManager::paramType);
+            param.setProperty (idProperty, juce::String (ChannelValues::presetOrder()[i]), nullptr);
+            param.setProperty (valueProperty, values.texts[i], nullptr);
+            preset.appendChild (param, nullptr);
+        }
+
+        return preset;
+    }
+
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        return std::filesystem::u8path (file.getFullPathName().toStdString());
+    }
 
     // Only a plain file is read: a named pipe would block the open and a
     // device would never end.
     bool isRegularFile (const juce::File& file)
     {
         std::error_code error;
-        return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
+        return std::filesystem::is_regular_file (pathOf (file), error);
     }
 
     // UTF-8 (with or without a byte-order mark), or UTF-16 with its mark;
@@ -47,9 +87,17 @@ namespace
 
     // Never reads more than a preset can be: a file that grows while it is
     // read, or a huge one, is refused like a malformed one. Without a document,
-    // problem says why, as the end of a sentence for the user.
-    std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file, juce::String& problem)
+    // problem says why, as the end of a sentence for the user; data holds the
+    // bytes read.
+    std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file, juce::String& problem,
+                                                          juce::MemoryBlock& data)
     {
+        if (! file.exists())
+        {
+            problem = "the file does not exist.";
+            return nullptr;
+        }
+
         if (! isRegularFile (file))
         {
             problem = "it is not a plain file.";
@@ -64,7 +112,6 @@ namespace
             return nullptr;
         }
 
-        juce::MemoryBlock data;
         in.readIntoMemoryBlock (data, SafeXmlParser::maximumBytes + 1);
         auto document = PresetManager::parsePresetData (data);
 
@@ -75,8 +122,8 @@ namespace
         return document;
     }
 
-    // What a failed save or load says: the preset's file, or its name when it
-    // has no file, what did not happen, and why.
+    // What a failed save, load, rename, deletion, export or import says: the
+    // preset's file, or its name when it has no file, what did not happen, and why.
     juce::Result presetFailure (const juce::String& name, const juce::File& file, const char* notDone,
                                 const juce::String& reason)
     {
@@ -94,7 +141,7 @@ namespace
 
     // Written under a name that is never listed as a preset, then renamed over
     // the preset, so that the preset file is always either the old or the new one.
-    juce::Result writeAtomically (const juce::XmlElement& xml, const juce::File& target)
+    juce::Result writeAtomically (const juce::MemoryBlock& bytes, const juce::File& target)
     {
         const auto folder = target.getParentDirectory();
 
@@ -107,16 +154,13 @@ namespace
         juce::TemporaryFile temporary (target, folder.getNonexistentChildFile ("." + target.getFileNameWithoutExtension(),
                                                                                ".saving", false));
 
-        juce::MemoryOutputStream text;
-        xml.writeTo (text);
-
         {
             juce::FileOutputStream out (temporary.getFile());
 
             if (! out.openedOk())
                 return out.getStatus();
 
-            out.write (text.getData(), text.getDataSize());
+            out.write (bytes.getData(), bytes.getSize());
             out.flush();
 
             if (out.getStatus().failed())
@@ -125,14 +169,145 @@ namespace
 
         // A write cut short by a full disk is not reported as an error by the
         // stream: only the size tells.
-        if (temporary.getFile().getSize() != (juce::int64) text.getDataSize())
+        if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
             return juce::Result::fail ("the disk is full (" + juce::String (temporary.getFile().getSize()) + " of "
-                                       + juce::String (text.getDataSize()) + " bytes written)");
+                                       + juce::String (bytes.getSize()) + " bytes written)");
 
         if (! temporary.overwriteTargetFileWithTemporary())
             return juce::Result::fail (lastSystemError());
 
         return juce::Result::ok();
+    }
+
+    juce::MemoryBlock textOf (const juce::XmlElement& xml)
+    {
+        juce::MemoryOutputStream text;
+        xml.writeTo (text);
+        return text.getMemoryBlock();
+    }
+
+    // The user's data folder: $XDG_DATA_HOME, by default ~/.local/share.
+    juce::File getDataHome()
+    {
+        const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        return juce::File::isAbsolutePath (dataHome)
+                   ? juce::File (dataHome)
+                   : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    }
+
+   #if JUCE_LINUX || JUCE_BSD
+    // A path as the trash's records hold it: a URL path, every byte but the
+    // plain ones escaped.
+    juce::String escapedPath (const juce::File& file)
+    {
+        juce::String escaped;
+        const auto path = file.getFullPathName();
+
+        for (const auto* c = path.toRawUTF8(); *c != 0; ++c)
+        {
+            const auto byte = (unsigned char) *c;
+
+            const auto plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+                               || std::strchr ("/-_.~", byte) != nullptr;
+
+            if (plain)
+                escaped << (char) byte;
+            else
+                escaped << "%" << juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toUpperCase();
+        }
+
+        return escaped;
+    }
+
+    // The desktop's trash in the user's data folder, made when there is none
+    // yet: the file goes into its files folder, and a record of where it came
+    // from and when into its info folder, so that the file manager can put it
+    // back. The framework's own move writes no record, looks in ~/.Trash first
+    // and gives up when the trash has never been made.
+    juce::Result moveToTrash (const juce::File& file)
+    {
+        const auto trash = getDataHome().getChildFile ("Trash");
+        const auto files = trash.getChildFile ("files");
+        const auto info = trash.getChildFile ("info");
+        const auto trashExisted = trash.isDirectory();
+
+        for (const auto& folder : { files, info })
+        {
+            if (! folder.isDirectory() && folder.createDirectory().failed())
+                return juce::Result::fail ("there is no trash to move it to (" + folder.getFullPathName()
+                                           + " cannot be made), so nothing was deleted.");
+        }
+
+        // What is in the trash is the user's alone.
+        if (! trashExisted)
+        {
+            std::error_code ignored;
+            std::filesystem::permissions (pathOf (trash), std::filesystem::perms::owner_all, ignored);
+        }
+
+        const auto record = "[Trash Info]\nPath=" + escapedPath (file) + "\nDeletionDate="
+                            + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+
+        // The record is made first and exclusively: it claims the name in the trash.
+        for (int number = 1; number < 10000; ++number)
+        {
+            const auto name = number == 1 ? file.getFileName()
+                                          : file.getFileNameWithoutExtension() + "." + juce::String (number) + file.getFileExtension();
+            const auto recordFile = info.getChildFile (name + ".trashinfo");
+            const auto trashed = files.getChildFile (name);
+            const auto descriptor = ::open (recordFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+
+            if (descriptor < 0 && errno == EEXIST)
+                continue;
+
+            if (descriptor < 0)
+                return juce::Result::fail ("the trash cannot be written (" + lastSystemError() + "), so nothing was deleted.");
+
+            const auto written = ::write (descriptor, record.toRawUTF8(), record.getNumBytesAsUTF8());
+            ::close (descriptor);
+
+            if (written != (ssize_t) record.getNumBytesAsUTF8() || trashed.exists())
+            {
+                recordFile.deleteFile();
+
+                if (trashed.exists())
+                    continue;
+
+                return juce::Result::fail ("the trash cannot be written, so nothing was deleted.");
+            }
+
+            if (std::rename (file.getFullPathName().toRawUTF8(), trashed.getFullPathName().toRawUTF8()) != 0)
+            {
+                const auto why = lastSystemError();
+                recordFile.deleteFile();
+                return juce::Result::fail ("it cannot be moved to the trash (" + why + "), so nothing was deleted.");
+            }
+
+            return juce::Result::ok();
+        }
+
+        return juce::Result::fail ("the trash holds too many files of that name, so nothing was deleted.");
+    }
+   #else
+    juce::Result moveToTrash (const juce::File& file)
+    {
+        if (! file.moveToTrash())
+            return juce::Result::fail ("there is no trash to move it to, so nothing was deleted.");
+
+        return juce::Result::ok();
+    }
+   #endif
+
+    // The part of a name Windows reads as a device's name, whatever follows it.
+    bool isWindowsDeviceName (const juce::String& name)
+    {
+        const auto base = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+
+        if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+            return true;
+
+        return base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT"))
+               && base.getLastCharacter() >= '1' && base.getLastCharacter() <= '9';
     }
 }
 
@@ -154,10 +329,7 @@ juce::File PresetManager::getDefaultPresetFolder()
    #if JUCE_LINUX || JUCE_BSD
     // Here the common documents folder is /opt, which only root may write:
     // presets are the user's own data, where the desktop keeps such data.
-    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    const auto base = juce::File::isAbsolutePath (dataHome)
-                          ? juce::File (dataHome)
-                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    const auto base = getDataHome();
    #else
     const auto base = juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
    #endif
@@ -173,6 +345,45 @@ juce::String PresetManager::getPresetName (const juce::File& file)
         return fileName;
 
     return fileName.upToLastOccurrenceOf (".", false, false);
+}
+
+juce::Result PresetManager::checkPresetName (const juce::String& name) const
+{
+    const auto refuse = [] (const juce::String& reason) { return juce::Result::fail (reason); };
+    const auto quoted = [] (juce::juce_wchar c) { return "\"" + juce::String::charToString (c) + "\""; };
+
+    if (name.trim().isEmpty())
+        return refuse ("a preset needs a name.");
+
+    for (const auto c : name)
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            return refuse ("a preset name cannot contain control characters, such as a line break or a tab.");
+
+    for (const auto c : { '/', '\\' })
+        if (name.containsChar (c))
+            return refuse ("a preset name cannot contain " + quoted (c) + ", which separates folders.");
+
+    for (const auto c : juce::String ("<>:\"|?*"))
+        if (name.containsChar (c))
+            return refuse ("a preset name cannot contain " + quoted (c) + ", which Windows does not allow in file names.");
+
+    if (name == "." || name == "..")
+        return refuse ("\".\" and \"..\" name folders, not presets.");
+
+    if (name.startsWithChar ('.'))
+        return refuse ("a preset name cannot start with \".\", which would hide its file.");
+
+    if (isWindowsDeviceName (name))
+        return refuse ("Windows keeps the name \"" + name.upToFirstOccurrenceOf (".", false, false).trimEnd()
+                       + "\" for a device.");
+
+    const auto bytes = (int) (name + "." + presetExtension).getNumBytesAsUTF8();
+
+    if (bytes > maximumFileNameBytes)
+        return refuse ("a preset name is too long: its file name would have " + juce::String (bytes)
+                       + " bytes in UTF-8, and at most " + juce::String (maximumFileNameBytes) + " are allowed.");
+
+    return juce::Result::ok();
 }
 
 juce::File PresetManager::getPresetFile (const juce::String& name) const
@@ -210,11 +421,11 @@ juce::StringArray PresetManager::getPresetNames() const
 
 juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& channel)
 {
+    if (const auto checked = checkPresetName (name); checked.failed())
+        return presetFailure (name, {}, "saved", checked.getErrorMessage());
+
     const auto file = getPresetFile (name);
     const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "saved", reason); };
-
-    if (name.isEmpty())
-        return refuse ("a preset needs a name.");
 
     if (file == juce::File())
         return refuse (nameOutsideFolder);
@@ -223,20 +434,134 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     if (file.isDirectory())
         return refuse ("a folder of that name is in the way.");
 
-    auto preset = getMonoValueTree (channel);
-    juce::ValueTree version (versionType);
-    version.setProperty (valueProperty, presetVersion, nullptr);
-    preset.appendChild (version, nullptr);
-
-    const auto xml = preset.createXml();
+    const auto xml = createPresetXml (parameters->copyState(), channel);
 
     if (xml == nullptr)
         return refuse ("the values could not be written.");
 
-    if (const auto written = writeAtomically (*xml, file); written.failed())
+    if (const auto written = writeAtomically (textOf (*xml), file); written.failed())
         return refuse (written.getErrorMessage() + ".");
 
     currentPresetName = name;
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::renamePreset (const juce::String& name, const juce::String& newName)
+{
+    const auto file = getPresetFile (name);
+    const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "renamed", reason); };
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return refuse (file == juce::File() ? nameOutsideFolder : "the file does not exist.");
+
+    if (const auto checked = checkPresetName (newName); checked.failed())
+        return refuse (checked.getErrorMessage());
+
+    if (newName == name)
+        return juce::Result::ok();
+
+    // Names that differ only in case are one file on Windows and macOS, so
+    // another preset's name in any case is taken; this preset's own is not.
+    const auto target = getPresetFile (newName);
+
+    for (const auto& existing : getPresetNames())
+        if (existing != name && existing.equalsIgnoreCase (newName))
+            return refuse ("a preset named \"" + existing + "\" is already in the preset folder.");
+
+    if (target.exists() && ! newName.equalsIgnoreCase (name))
+        return refuse ("\"" + target.getFileName() + "\" is already in the preset folder.");
+
+    // Not File::moveFileTo: it deletes the target first, which for a change of
+    // case on a system that ignores case is the preset itself.
+    std::error_code error;
+    std::filesystem::rename (pathOf (file), pathOf (target), error);
+
+    if (error)
+        return refuse (juce::String (error.message()) + ".");
+
+    if (currentPresetName.toString() == name)
+        currentPresetName = newName;
+
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::deletePreset (const juce::String& name)
+{
+    const auto file = getPresetFile (name);
+    const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "deleted", reason); };
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return refuse (file == juce::File() ? nameOutsideFolder : "the file does not exist.");
+
+    if (const auto trashed = moveToTrash (file); trashed.failed())
+        return refuse (trashed.getErrorMessage());
+
+    if (currentPresetName.toString() == name)
+        currentPresetName = juce::String();
+
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::exportPreset (const juce::String& name, const juce::File& destination)
+{
+    const auto file = getPresetFile (name);
+    const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "exported", reason); };
+
+    if (file == juce::File())
+        return refuse (nameOutsideFolder);
+
+    juce::String problem;
+    juce::MemoryBlock data;
+
+    if (readPresetDocument (file, problem, data) == nullptr)
+        return refuse (problem);
+
+    if (destination.isDirectory())
+        return refuse ("a folder is in the way at " + destination.getFullPathName() + ".");
+
+    if (const auto written = writeAtomically (data, destination); written.failed())
+        return refuse ("it could not be written to " + destination.getFullPathName() + " (" + written.getErrorMessage() + ").");
+
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::importPreset (const juce::File& file)
+{
+    const auto name = getPresetName (file);
+    const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "imported", reason); };
+
+    if (const auto checked = checkPresetName (name); checked.failed())
+        return refuse (checked.getErrorMessage());
+
+    // Ignoring case, as renaming does: on Windows and macOS the two would be one file.
+    for (const auto& existing : getPresetNames())
+        if (existing.equalsIgnoreCase (name))
+            return refuse ("a preset named \"" + existing + "\" is already in the preset folder.");
+
+    const auto target = getPresetFile (name);
+
+    if (target.exists())
+        return refuse ("\"" + target.getFileName() + "\" is already in the preset folder.");
+
+    juce::String problem;
+    juce::MemoryBlock data;
+    const auto document = readPresetDocument (file, problem, data);
+
+    if (document == nullptr)
+        return refuse (problem);
+
+    // What a load would install is what is written: values that are no numbers
+    // or out of range never reach the folder. Both channels have the same
+    // ranges, so either serves.
+    const juce::String channel (ParameterSet::sideName (ParameterSet::Side::left));
+    const auto xml = createPresetXml (getSafeState (*document, channel), channel);
+
+    if (xml == nullptr)
+        return refuse ("the values could not be written.");
+
+    if (const auto written = writeAtomically (textOf (*xml), target); written.failed())
+        return refuse ("it could not be written to " + target.getFullPathName() + " (" + written.getErrorMessage() + ").");
+
     return juce::Result::ok();
 }
 
@@ -261,7 +586,8 @@ juce::Result PresetManager::loadPreset (const juce::String& name, const juce::St
 
     logger->logMessage ("loadPreset XmlDocument");
     juce::String problem;
-    const auto xml = readPresetDocument (file, problem);
+    juce::MemoryBlock data;
+    const auto xml = readPresetDocument (file, problem, data);
     logger->logMessage ("loadPreset XmlDocument after");
 
     if (xml == nullptr)
@@ -291,9 +617,14 @@ std::unique_ptr<juce::XmlElement> PresetManager::parsePresetData (const juce::Me
 
 void PresetManager::applyPreset (const juce::XmlElement& document, const juce::String& channel)
 {
+    StateReplacement::replace (*parameters, getSafeState (document, channel));
+}
+
+juce::ValueTree PresetManager::getSafeState (const juce::XmlElement& document, const juce::String& channel) const
+{
     auto state = getStereoValueTree (juce::ValueTree::fromXml (document), channel);
     StateSanitiser::makeSafe (state, *parameters);
-    StateReplacement::replace (*parameters, state);
+    return state;
 }
 
 juce::Result PresetManager::loadPreviousPreset (const juce::String& channel)
@@ -347,32 +678,21 @@ juce::Result PresetManager::loadStepped (Step step, const juce::String& channel)
 //==============================================================================
 ChannelValues PresetManager::getChannelValues (const juce::String& channel) const
 {
-    const auto state = parameters->copyState();
-    ChannelValues values;
-
-    for (size_t i = 0; i < ChannelValues::presetOrder().size(); ++i)
-    {
-        const auto child = state.getChildWithProperty (idProperty, ParameterSet::channelId (ChannelValues::presetOrder()[i], channel));
-        values.texts[i] = child.getProperty (valueProperty).toString();
-    }
-
-    return values;
+    return valuesIn (parameters->copyState(), channel);
 }
 
 juce::ValueTree PresetManager::getMonoValueTree (const juce::String& channel) const
 {
-    const auto values = getChannelValues (channel);
-    juce::ValueTree preset (AudioPluginAudioProcessor::stateType);
+    return monoTreeOf (getChannelValues (channel));
+}
 
-    for (size_t i = 0; i < ChannelValues::presetOrder().size(); ++i)
-    {
-        juce::ValueTree param (paramType);
-        param.setProperty (idProperty, juce::String (ChannelValues::presetOrder()[i]), nullptr);
-        param.setProperty (valueProperty, values.texts[i], nullptr);
-        preset.appendChild (param, nullptr);
-    }
-
-    return preset;
+std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::ValueTree& state, const juce::String& channel) const
+{
+    auto preset = monoTreeOf (valuesIn (state, channel));
+    juce::ValueTree version (versionType);
+    version.setProperty (valueProperty, presetVersion, nullptr);
+    preset.appendChild (version, nullptr);
+    return preset.createXml();
 }
 
 juce::ValueTree PresetManager::getStereoValueTree (const juce::ValueTree& preset, const juce::String& channel) const

@@ -33,15 +33,50 @@ public:
     /** A file's name without its last extension; the whole name when it has none. */
     static juce::String getPresetName (const juce::File& file);
 
+    /** Whether a name can be a preset's; the failure's message is the reason, as
+        the end of a sentence. Presets move between systems, so the name must make
+        a plain file name on each: no folder separator, nothing Windows forbids in
+        a file name or keeps for a device, no control character, no leading dot
+        (the file would be hidden), and at most maximumFileNameBytes of UTF-8 with
+        the extension. */
+    juce::Result checkPresetName (const juce::String& name) const;
+
+    /** The longest preset file name, in bytes of UTF-8. Systems allow 255 bytes
+        (or UTF-16 units, never more than the bytes); the rest leaves room for what
+        a save, the trash and a copy add to the name. */
+    static constexpr int maximumFileNameBytes = 200;
+
     //==============================================================================
     /** The presets directly in the folder, by name ignoring case; every step
         operation walks this order. */
     juce::StringArray getPresetNames() const;
 
     /** Writes the channel's values as the preset of that name, replacing any
-        preset of that name; the file is replaced whole or not at all. A failure
-        names the file and the reason, and leaves the folder as it was. */
+        preset of that name; the file is replaced whole or not at all. A name that
+        checkPresetName refuses writes nothing. A failure names the file (or the
+        name) and the reason, and leaves the folder as it was. */
     juce::Result savePreset (const juce::String& name, const juce::String& channel);
+
+    /** Gives a preset a new name that checkPresetName accepts and that no other
+        preset has, ignoring case; a change of case alone is allowed. The current
+        preset keeps being current under its new name. */
+    juce::Result renamePreset (const juce::String& name, const juce::String& newName);
+
+    /** Moves a preset's file to the desktop's trash; when there is no trash to
+        move it to, nothing is deleted and the result says so. A current preset
+        deleted leaves no preset current. */
+    juce::Result deletePreset (const juce::String& name);
+
+    /** Writes a copy of a preset's file to destination, replacing it whole or not
+        at all; a preset that cannot be read is not copied. */
+    juce::Result exportPreset (const juce::String& name, const juce::File& destination);
+
+    /** Adds a preset file from elsewhere to the folder, under its file's name
+        without the extension. The file is checked as a load checks it and its
+        values are made safe before they are written; a name that checkPresetName
+        refuses, or that a preset in the folder has already (ignoring case), is
+        refused: nothing in the folder is ever replaced. The current preset stays. */
+    juce::Result importPreset (const juce::File& file);
 
     /** Installs the named preset's values on the channel and makes it the current
         preset; logs each step. A preset that cannot be read changes nothing, and the
@@ -107,6 +142,12 @@ private:
 
     juce::Result loadStepped (Step step, const juce::String& channel);
     juce::File getPresetFile (const juce::String& name) const;
+
+    /** The whole state with the document's values on the channel, made safe to install. */
+    juce::ValueTree getSafeState (const juce::XmlElement& document, const juce::String& channel) const;
+
+    /** A preset file's document of the channel's values in a state, with the version. */
+    std::unique_ptr<juce::XmlElement> createPresetXml (const juce::ValueTree& state, const juce::String& channel) const;
 
     juce::File presetFolder;
     juce::String presetExtension { "preset" };

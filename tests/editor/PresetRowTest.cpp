@@ -1,6 +1,7 @@
 #include "AudioPluginAudioProcessorEditor.h"
 
 #include "MessagePump.h"
+#include "ScopedEnvironmentVariable.h"
 #include "ScratchFolders.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@ namespace
 
         void SetUp() override
         {
+            // As the editor links them.
+            left.setOtherPanel (right);
+            right.setOtherPanel (left);
+
             // What the panels would show in a message box.
             for (auto* panel : { &left, &right })
                 panel->onLoadFailure = [this, panel] (const juce::Result& failure)
@@ -68,6 +73,27 @@ namespace
         void writeUnreadablePreset (const juce::String& name)
         {
             folders.presets.getChildFile (name + ".preset").replaceWithText ("just some words");
+        }
+
+        juce::StringArray itemsOf (juce::ComboBox& box) const
+        {
+            juce::StringArray items;
+
+            for (int i = 0; i < box.getNumItems(); ++i)
+                items.add (box.getItemText (i));
+
+            return items;
+        }
+
+        juce::StringArray presetFiles() const
+        {
+            juce::StringArray names;
+
+            for (const auto& file : folders.presets.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+                names.add (file.getRelativePathFrom (folders.presets));
+
+            names.sort (false);
+            return names;
         }
 
         void refreshBoth()
@@ -210,13 +236,12 @@ TEST_F (PresetRowTest, savingTakesOnlyTheNameAndRefillsBothBoxes)
     right.refreshPresetBox (right.getPresetBox());
     right.getPresetBox().setSelectedItemIndex (0, juce::dontSendNotification);
 
-    // A name chosen in another folder, with another extension.
+    // A name chosen with another extension.
     set ("gain_mid_left", -2.5f);
-    const auto elsewhere = folders.root.getChildFile ("elsewhere");
-    left.saveChosenFile (elsewhere.getChildFile ("Warm.xyz"), right.getPresetBox());
+    left.saveChosenFile (folders.presets.getChildFile ("Warm.xyz"), right.getPresetBox());
 
     EXPECT_TRUE (folders.presets.getChildFile ("Warm.preset").existsAsFile());
-    EXPECT_FALSE (elsewhere.exists());
+    EXPECT_FALSE (folders.presets.getChildFile ("Warm.xyz").exists());
     EXPECT_EQ (left.getPresetBox().getText(), "Warm");
     EXPECT_EQ (left.getPresetBox().getNumItems(), 2);
     EXPECT_EQ (right.getPresetBox().getNumItems(), 2);
@@ -326,4 +351,171 @@ TEST_F (PresetRowTest, steppingPassesOverAnUnreadablePresetAndSaysSo)
     EXPECT_EQ (box.getText(), "a");
     EXPECT_EQ (real ("gain_mid_right"), -6.0f);
     EXPECT_EQ (left.getPresetBox().getSelectedId(), 0);
+}
+
+// The save dialog makes "live/kick/snare" typed in the preset folder a file
+// "snare" in a sub-folder: that is refused as the name typed, not saved as
+// "snare", and so is a file in another folder. Nothing is written.
+TEST_F (PresetRowTest, theSaveDialogRefusesANameWithSlashesAndAnotherFolder)
+{
+    savePresetWithGain ("Alpha", 1.0f);
+    refreshBoth();
+    pick (right, "Alpha");
+    const auto before = presetFiles();
+
+    const auto slashed = "The preset \"live/kick/snare\" was not saved: a preset name cannot contain \"/\", which separates folders.";
+    const auto elsewhere = folders.root.getChildFile ("elsewhere").getChildFile ("Warm.preset");
+
+    struct Case { juce::File chosen; juce::String message; };
+    const Case cases[] {
+        { folders.presets.getChildFile ("live/kick/snare"), slashed },
+        { folders.presets.getChildFile ("live/kick/snare.preset"), slashed },
+        { elsewhere, "The preset \"Warm\" was not saved: " + elsewhere.getFullPathName() + " is outside the preset folder, "
+                         + folders.presets.getFullPathName() + ", and presets are kept there alone, under names without \"/\"." },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (left.saveChosenFile (c.chosen, right.getPresetBox()).getErrorMessage(), c.message);
+        EXPECT_EQ (presetFiles(), before);
+        EXPECT_FALSE (folders.root.getChildFile ("elsewhere").exists());
+        EXPECT_EQ (left.getPresetManager().getCurrentPresetName().toString(), "Alpha");
+        EXPECT_EQ (right.getPresetBox().getText(), "Alpha");
+        EXPECT_EQ (itemsOf (left.getPresetBox()), juce::StringArray ("Alpha"));
+    }
+}
+
+TEST_F (PresetRowTest, thePresetActionsNeedASelectedPresetExceptShowingTheFolder)
+{
+    const auto actionsOf = [] (ChannelPanel& panel)
+    {
+        juce::StringArray actions;
+        const auto menu = panel.createPresetActionsMenu();
+
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+            actions.add (item.getItem().text + (item.getItem().isEnabled ? "" : " (greyed)"));
+
+        return actions;
+    };
+
+    const juce::String dots (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    EXPECT_EQ (actionsOf (left), juce::StringArray ("Rename" + dots + " (greyed)", "Delete" + dots + " (greyed)",
+                                                    "Show Preset Folder", "Export" + dots + " (greyed)"));
+
+    savePresetWithGain ("Alpha", 1.0f);
+    refreshBoth();
+    pick (right, "Alpha");
+    EXPECT_EQ (actionsOf (right), juce::StringArray ("Rename" + dots, "Delete" + dots, "Show Preset Folder", "Export" + dots));
+
+    // The actions are never items of the box.
+    EXPECT_EQ (itemsOf (right.getPresetBox()), juce::StringArray ("Alpha"));
+}
+
+// A rename in one box shows in both, and a channel whose current preset was
+// renamed keeps it current under the new name.
+TEST_F (PresetRowTest, aRenamedPresetKeepsItsPlaceInBothBoxes)
+{
+    savePresetWithGain ("Other", 2.0f);
+    savePresetWithGain ("Warm", 1.0f);
+    refreshBoth();
+    pick (right, "Warm");
+    pick (left, "Other");
+    pick (left, "Warm");
+
+    ASSERT_TRUE (left.renameSelectedPreset ("Hot").wasOk());
+
+    for (auto* panel : { &left, &right })
+    {
+        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "Hot", "Other" }));
+        EXPECT_EQ (panel->getPresetBox().getText(), "Hot");
+        EXPECT_EQ (panel->getPresetManager().getCurrentPresetName().toString(), "Hot");
+    }
+
+    set ("gain_mid_right", -6.0f);
+    click (right.getReloadButton());
+    EXPECT_TRUE (reports.empty());
+    EXPECT_EQ (real ("gain_mid_right"), 1.0f);
+
+    // Renaming a preset the other box does not show leaves that box showing its own.
+    pick (left, "Other");
+    ASSERT_TRUE (left.renameSelectedPreset ("Cold").wasOk());
+    EXPECT_EQ (itemsOf (right.getPresetBox()), juce::StringArray ({ "Cold", "Hot" }));
+    EXPECT_EQ (right.getPresetBox().getText(), "Hot");
+    EXPECT_EQ (left.getPresetBox().getText(), "Cold");
+
+    // A refused rename says why and changes neither box.
+    const auto refused = left.renameSelectedPreset ("hot");
+    EXPECT_TRUE (refused.getErrorMessage().endsWith ("was not renamed: a preset named \"Hot\" is already in the preset folder."))
+        << refused.getErrorMessage();
+    EXPECT_EQ (itemsOf (left.getPresetBox()), juce::StringArray ({ "Cold", "Hot" }));
+    EXPECT_EQ (left.getPresetBox().getText(), "Cold");
+    EXPECT_EQ (right.getPresetBox().getText(), "Hot");
+}
+
+// Deleting moves the preset to a scratch trash; a box that showed it shows
+// the placeholder and its channel has no current preset.
+TEST_F (PresetRowTest, aDeletedPresetLeavesBothBoxes)
+{
+    const auto dataHome = folders.root.getChildFile ("data");
+    const ScopedEnvironmentVariable home ("HOME", folders.root.getFullPathName().toRawUTF8());
+    const ScopedEnvironmentVariable data ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8());
+
+    savePresetWithGain ("Other", 2.0f);
+    savePresetWithGain ("Warm", 1.0f);
+    refreshBoth();
+    pick (right, "Warm");
+    pick (left, "Warm");
+
+    ASSERT_TRUE (left.deleteSelectedPreset().wasOk());
+
+    EXPECT_EQ (presetFiles(), juce::StringArray ("Other.preset"));
+    EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Warm.preset").existsAsFile());
+
+    for (auto* panel : { &left, &right })
+    {
+        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ("Other"));
+        EXPECT_EQ (panel->getPresetBox().getSelectedId(), 0);
+        EXPECT_EQ (panel->getPresetBox().getTextWhenNothingSelected(), "Preset");
+        EXPECT_EQ (panel->getPresetManager().getCurrentPresetName().toString(), "");
+    }
+
+    // With nothing selected there is nothing to delete.
+    EXPECT_TRUE (left.deleteSelectedPreset().failed());
+    EXPECT_EQ (presetFiles(), juce::StringArray ("Other.preset"));
+}
+
+// Files dropped on the window: each is imported or refused on its own, and
+// both boxes list what was imported without changing what they show.
+TEST_F (PresetRowTest, importingSeveralFilesNamesEachOneRefused)
+{
+    savePresetWithGain ("Warm", 1.0f);
+    refreshBoth();
+    pick (right, "Warm");
+
+    const auto elsewhere = folders.root.getChildFile ("elsewhere");
+    elsewhere.createDirectory();
+    folders.presets.getChildFile ("Warm.preset").copyFileTo (elsewhere.getChildFile ("Bright.preset"));
+    folders.presets.getChildFile ("Warm.preset").copyFileTo (elsewhere.getChildFile ("Warm.preset"));
+    elsewhere.getChildFile ("Words.preset").replaceWithText ("just some words");
+
+    const auto imported = left.importPresetFiles ({ elsewhere.getChildFile ("Bright.preset").getFullPathName(),
+                                                    elsewhere.getChildFile ("Warm.preset").getFullPathName(),
+                                                    elsewhere.getChildFile ("Words.preset").getFullPathName(),
+                                                    "relative/Kick.preset" });
+
+    EXPECT_EQ (juce::StringArray::fromLines (imported.getErrorMessage()),
+               juce::StringArray ("The preset " + elsewhere.getChildFile ("Warm.preset").getFullPathName()
+                                      + " was not imported: a preset named \"Warm\" is already in the preset folder.",
+                                  "The preset " + elsewhere.getChildFile ("Words.preset").getFullPathName()
+                                      + " was not imported: it is damaged or not a preset.",
+                                  "The preset \"relative/Kick.preset\" was not imported: its path is not a full one."));
+
+    EXPECT_EQ (presetFiles(), juce::StringArray ({ "Bright.preset", "Warm.preset" }));
+
+    for (auto* panel : { &left, &right })
+        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "Bright", "Warm" }));
+
+    EXPECT_EQ (right.getPresetBox().getText(), "Warm");
+    EXPECT_EQ (left.getPresetBox().getSelectedId(), 0);
+    EXPECT_TRUE (left.importPresetFiles ({}).wasOk());
 }
