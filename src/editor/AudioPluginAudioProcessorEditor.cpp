@@ -56,6 +56,9 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     ArtworkCache artwork;
     leftPanel.setUp (this, this, *this, controlThread, artwork);
     rightPanel.setUp (this, this, *this, controlThread, artwork);
+    // Both preset boxes follow every save, rename, delete and import.
+    leftPanel.setOtherPanel (rightPanel);
+    rightPanel.setOtherPanel (leftPanel);
 
     setUpTitle (leftTitle, title_svg, title_svgSize);
     setUpTitle (rightTitle, title_right_svg, title_right_svgSize);
@@ -120,8 +123,13 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     processor.history.addChangeListener (this);
     showCompare();
 
-    // Undo and the other keys reach the editor from whichever control has the focus.
+    // Undo and the other keys reach the editor from whichever control has the
+    // focus; Tab moves among the controls inside it.
     setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    addChildComponent (focusOutline);
+    setTooltips();
+    setFocusOrder();
 
     parameters.addParameterListener (ParameterSet::modeId, this);
 
@@ -158,6 +166,8 @@ void AudioPluginAudioProcessorEditor::setUpTitle (juce::DrawableButton& title, c
 {
     addAndMakeVisible (title);
     title.setLookAndFeel (&buttonLook);
+    // A title does nothing when clicked: Tab passes it by.
+    title.setWantsKeyboardFocus (false);
     title.setImages (drawableFrom (data, size).get());
 }
 
@@ -209,10 +219,105 @@ void AudioPluginAudioProcessorEditor::resized()
     compareBButton.setBounds (35, 5, 25, 25);
     copyButton.setBounds (68, 5, 58, 25);
 
+    setFocusOrder();
+    focusOutline.follow();
     factoryPanel->onEditorResized();
 }
 
+void AudioPluginAudioProcessorEditor::setFocusOrder()
+{
+    // Reading order: the top bar, the mode buttons, the left channel, the
+    // right channel, then the bottom bar; within each, by rows.
+    const auto sectionOf = [] (juce::Rectangle<int> b)
+    {
+        if (b.getBottom() <= 34)
+            return 0;
+
+        if (b.getY() >= 625)
+            return 4;
+
+        if (b.getX() >= 480 && b.getRight() <= 630 && b.getY() < 180)
+            return 1;
+
+        return b.getCentreX() < rightPanelOffset ? 2 : 3;
+    };
+
+    // Every child is numbered: a greyed control takes no focus now but may later.
+    std::vector<juce::Component*> controls (getChildren().begin(), getChildren().end());
+
+    const auto key = [&sectionOf] (juce::Component* c)
+    {
+        const auto b = c->getBounds();
+        return std::make_tuple (sectionOf (b), b.getY(), b.getX());
+    };
+
+    std::stable_sort (controls.begin(), controls.end(), [&key] (auto* a, auto* b) { return key (a) < key (b); });
+
+    for (size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setExplicitFocusOrder ((int) i + 1);
+}
+
 //==============================================================================
+void AudioPluginAudioProcessorEditor::setTooltips()
+{
+    modeSelector.dualMonoButton.setTooltip ("Dual Mono");
+    modeSelector.stereoButton.setTooltip ("Stereo");
+    modeSelector.midSideButton.setTooltip ("Mid Side");
+    settingsButton.setTooltip ("Settings: auto connect, brightness, undo and redo, keyboard shortcuts, about");
+    scalingBox.setTooltip ("Display scale");
+    compareAButton.setTooltip ("Show setting A");
+    compareBButton.setTooltip ("Show setting B");
+    copyButton.setTooltip ("Copy A to B, or B to A");
+    deviceBox.setTooltip (describeUnit (deviceBox.getText(), false));
+
+    for (auto* panel : { &leftPanel, &rightPanel })
+    {
+        panel->getPreviousButton().setTooltip ("Previous preset (Page Up)");
+        panel->getNextButton().setTooltip ("Next preset (Page Down)");
+        panel->getReloadButton().setTooltip ("Load the preset again");
+        panel->getSaveButton().setTooltip ("Save this channel as a preset (Ctrl+S)");
+        panel->getPresetBox().setTooltip ("The channel's presets");
+    }
+}
+
+juce::String AudioPluginAudioProcessorEditor::describeUnit (const juce::String& boxText, bool connected)
+{
+    if (boxText.isEmpty() || boxText == DeviceWatcher::noDeviceText)
+        return "No unit chosen";
+
+    // The box names a unit "Vostrel_TQ9 <serial>" and may cut it off.
+    const auto serial = boxText.fromFirstOccurrenceOf (" ", false, false);
+    return juce::String ("Vostrel TQ9, serial ") + (serial.isNotEmpty() ? serial : boxText)
+         + (connected ? "" : " (not connected)");
+}
+
+void AudioPluginAudioProcessorEditor::explainMode (int mode)
+{
+    // A greyed control shows its tooltip too: the right channel says why it is greyed.
+    const auto stereo = mode == (int) ParameterSet::Mode::stereo;
+    const juce::String followsLeft ("In Stereo the right channel follows the left: choose Dual Mono or Mid Side to set it apart");
+    auto& right = rightPanel;
+
+    for (int i = 0; i < KnobGroup::numKnobs; ++i)
+        right.getKnobs().getKnob (i).setTooltip (stereo ? followsLeft : juce::String());
+
+    for (int i = 0; i < ChannelPanel::numToggles; ++i)
+        right.getToggle (i).setTooltip (stereo ? followsLeft : juce::String());
+
+    if (stereo)
+        for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &right.getPreviousButton(), &right.getNextButton(),
+                                                                            &right.getReloadButton(), &right.getSaveButton(),
+                                                                            &right.getPresetBox() })
+            c->setTooltip (followsLeft);
+    else
+        setTooltips();
+
+    const auto midSide = mode == (int) ParameterSet::Mode::midSide;
+    leftTitle.setTooltip (midSide ? "In Mid Side this channel sets the mid signal (the sum of both inputs)" : "");
+    rightTitle.setTooltip (midSide ? "In Mid Side this channel sets the side signal (the difference of both inputs)"
+                                   : stereo ? followsLeft : juce::String());
+}
+
 void AudioPluginAudioProcessorEditor::setRightChannelEnabled (bool shouldBeEnabled)
 {
     if (shouldBeEnabled)
@@ -237,6 +342,7 @@ void AudioPluginAudioProcessorEditor::showMode (int mode)
 
     // In Stereo the right channel follows the left, so its controls are unlinked.
     setRightChannelEnabled (mode != (int) ParameterSet::Mode::stereo);
+    explainMode (mode);
 }
 
 void AudioPluginAudioProcessorEditor::parameterChanged (const juce::String& parameterId, float newValue)
@@ -340,15 +446,130 @@ bool AudioPluginAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     using juce::ModifierKeys;
     const auto command = ModifierKeys::commandModifier;
 
-    if (key == KeyPress ('z', command, 0))
-        processor.history.undo();
-    else if (key == KeyPress ('z', command | ModifierKeys::shiftModifier, 0) || key == KeyPress ('y', command, 0))
-        processor.history.redo();
-    else
-        return false;
+    auto* channel = getChannelWithFocus();
 
-    // Taken even with nothing to undo, so that the host does not act on it too.
+    if (key == KeyPress ('z', command, 0))
+    {
+        processor.history.undo();
+    }
+    else if (key == KeyPress ('z', command | ModifierKeys::shiftModifier, 0) || key == KeyPress ('y', command, 0))
+    {
+        processor.history.redo();
+    }
+    else if (key == KeyPress ('s', command, 0))
+    {
+        if (channel != nullptr)
+        {
+            saveWithDialog (*channel);
+        }
+        else
+        {
+            juce::PopupMenu menu;
+            menu.addSectionHeader ("Save which channel as a preset?");
+            menu.addItem (saveLeftItem, "Left Channel", leftPanel.getSaveButton().isEnabled());
+            menu.addItem (saveRightItem, "Right Channel", rightPanel.getSaveButton().isEnabled());
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (settingsButton),
+                                juce::ModalCallbackFunction::forComponent (saveMenuFinished, this));
+        }
+    }
+    else if ((key == KeyPress::pageUpKey || key == KeyPress::pageDownKey) && channel != nullptr)
+    {
+        if (channel->getPresetBox().isEnabled())
+            channel->buttonClicked (key == KeyPress::pageUpKey ? &channel->getPreviousButton() : &channel->getNextButton());
+    }
+    else if (key == KeyPress ('q', command, 0) && juce::JUCEApplicationBase::isStandaloneApp())
+    {
+        // As the window's close button: the session is saved on the way out.
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+    else
+    {
+        return false;
+    }
+
+    // Taken even when there is nothing to do, so that a host does not act on it too.
     return true;
+}
+
+ChannelPanel* AudioPluginAudioProcessorEditor::getChannelWithFocus()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr)
+        return nullptr;
+
+    for (auto* panel : { &leftPanel, &rightPanel })
+    {
+        std::vector<juce::Component*> controls { &panel->getPresetBox(), &panel->getPreviousButton(), &panel->getNextButton(),
+                                                 &panel->getSaveButton(), &panel->getReloadButton() };
+
+        for (int i = 0; i < KnobGroup::numKnobs; ++i)
+            controls.push_back (&panel->getKnobs().getKnob (i));
+
+        for (int i = 0; i < ChannelPanel::numToggles; ++i)
+            controls.push_back (&panel->getToggle (i));
+
+        for (auto* control : controls)
+            if (control == focused || control->isParentOf (focused))
+                return panel;
+    }
+
+    return nullptr;
+}
+
+void AudioPluginAudioProcessorEditor::saveWithDialog (ChannelPanel& panel)
+{
+    if (! panel.getSaveButton().isEnabled())
+        return;
+
+    auto& other = &panel == &leftPanel ? rightPanel : leftPanel;
+    panel.savePresetWithDialog (other.getPresetBox());
+}
+
+void AudioPluginAudioProcessorEditor::saveMenuFinished (int result, AudioPluginAudioProcessorEditor* editor)
+{
+    if (editor == nullptr || result == 0)
+        return;
+
+    editor->saveWithDialog (result == saveLeftItem ? editor->leftPanel : editor->rightPanel);
+}
+
+std::vector<std::pair<juce::String, juce::String>> AudioPluginAudioProcessorEditor::getShortcuts()
+{
+    std::vector<std::pair<juce::String, juce::String>> shortcuts {
+        { "Undo", "Ctrl+Z" },
+        { "Redo", "Ctrl+Shift+Z, Ctrl+Y" },
+        { "Save the focused channel as a preset", "Ctrl+S" },
+        { "Previous preset of the focused channel", "Page Up" },
+        { "Next preset of the focused channel", "Page Down" },
+        { "Next control, previous control", "Tab, Shift+Tab" },
+        { "Turn the focused knob by one step", "Arrow keys" },
+        { "Switch the focused button", "Return" }
+    };
+
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        shortcuts.emplace_back ("Quit", "Ctrl+Q");
+
+    return shortcuts;
+}
+
+bool AudioPluginAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (auto& path : files)
+        if (juce::File (path).hasFileExtension (leftPanel.getPresetManager().getPresetExtension()))
+            return true;
+
+    return false;
+}
+
+void AudioPluginAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    // The folder is shared, so either panel imports; both boxes follow.
+    if (const auto imported = leftPanel.importPresetFiles (files); imported.failed())
+        ChannelPanel::showImportFailure (imported);
+    else
+        showInfo (juce::String (files.size()) + (files.size() == 1 ? " preset" : " presets") + " imported");
 }
 
 void AudioPluginAudioProcessorEditor::parentHierarchyChanged()
@@ -367,6 +588,7 @@ void AudioPluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 
         const auto name = deviceBox.getText();
         processor.deviceWatcher.chooseUnit (name);
+        deviceBox.setTooltip (describeUnit (name, controlThread->isConnected()));
 
         if (name == DeviceWatcher::noDeviceText)
             showInfo ("Disconnected");
@@ -419,6 +641,8 @@ void AudioPluginAudioProcessorEditor::timerCallback()
     if (controlThread == nullptr)
         return;
 
+    deviceBox.setTooltip (describeUnit (deviceBox.getText(), controlThread->isConnected()));
+
     if (! controlThread->isConnected())
     {
         // A unit that is there but cannot be opened says why.
@@ -466,6 +690,18 @@ juce::PopupMenu AudioPluginAudioProcessorEditor::createSettingsMenu()
 
     addKeyItem (undoItem, juce::translate ("Undo"), processor.history.canUndo(), "Ctrl+Z");
     addKeyItem (redoItem, juce::translate ("Redo"), processor.history.canRedo(), "Ctrl+Shift+Z");
+
+    juce::PopupMenu keys;
+
+    for (auto& [what, shortcut] : getShortcuts())
+    {
+        juce::PopupMenu::Item item (what);
+        item.isEnabled = false;
+        item.shortcutKeyDescription = shortcut;
+        keys.addItem (std::move (item));
+    }
+
+    menu.addSubMenu (juce::translate ("Keyboard Shortcuts"), keys);
     return menu;
 }
 

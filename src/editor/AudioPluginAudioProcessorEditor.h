@@ -6,6 +6,7 @@
 #include "ComboBoxLookAndFeel.h"
 #include "DeviceBoxView.h"
 #include "FactoryPanel.h"
+#include "FocusOutline.h"
 #include "LabeledSlider.h"
 #include "ModeSelector.h"
 #include "ProgramLookAndFeel.h"
@@ -25,6 +26,7 @@ class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public juce::Slider::Listener,
                                         public juce::AudioProcessorValueTreeState::Listener,
                                         public juce::ChangeListener,
+                                        public juce::FileDragAndDropTarget,
                                         public juce::Timer
 {
 public:
@@ -47,6 +49,10 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void parentHierarchyChanged() override;
 
+    /** Preset files dropped on the window are checked and copied into the preset folder. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
     /** The history changed: the A/B switch shows which setting is shown. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
@@ -64,6 +70,22 @@ public:
         undoItem = 7,
         redoItem = 8
     };
+
+    /** The menu that asks which channel Ctrl+S saves when neither has the focus. */
+    enum SaveMenuResult
+    {
+        saveLeftItem = 1,
+        saveRightItem = 2
+    };
+
+    /** The keys the program answers, as the settings menu lists them: what each does, and the keys. */
+    static std::vector<std::pair<juce::String, juce::String>> getShortcuts();
+
+    /** The channel whose control has the keyboard focus; nullptr when no channel's has. */
+    ChannelPanel* getChannelWithFocus();
+
+    /** The tooltip the device box shows for the unit it names. */
+    static juce::String describeUnit (const juce::String& boxText, bool connected);
 
     /** The copy menu's result ids. */
     enum CopyMenuResult
@@ -129,6 +151,11 @@ private:
     void setRightChannelEnabled (bool shouldBeEnabled);
     void applyScaling();
     void showCompare();
+    void setFocusOrder();
+    void setTooltips();
+    void explainMode (int mode);
+    void saveWithDialog (ChannelPanel& panel);
+    static void saveMenuFinished (int result, AudioPluginAudioProcessorEditor* editor);
 
     static void menuFinished (int result, AudioPluginAudioProcessorEditor* editor);
     static void copyMenuFinished (int result, AudioPluginAudioProcessorEditor* editor);
@@ -171,6 +198,9 @@ private:
     juce::TextButton copyButton { "compare_copy" };
 
     std::unique_ptr<FactoryPanel> factoryPanel;
+
+    FocusOutline focusOutline { *this };
+    juce::TooltipWindow tooltipWindow { this, 700 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessorEditor)
 };

@@ -68,6 +68,8 @@ void ChannelPanel::setUp (juce::Button::Listener* buttonListener, juce::Slider::
 
     setUpImageButton (divider, { filter_divider_svg, filter_divider_svgSize }, none, none, none,
                       dividerLook, false, nullptr, parent, artwork);
+    // A drawing, not a control: Tab passes it by.
+    divider.setWantsKeyboardFocus (false);
 
     knobs.setUp (this, sliderListener, parent);
 
@@ -312,15 +314,7 @@ juce::Result ChannelPanel::saveChosenFile (const juce::File& chosen, juce::Combo
     if (chosen == juce::File())
         return juce::Result::ok();
 
-    const auto name = getTypedName (chosen);
-
-    if (name.isEmpty())
-        return juce::Result::fail ("The preset \"" + PresetManager::getPresetName (chosen) + "\" was not saved: "
-                                   + chosen.getFullPathName() + " is outside the preset folder, "
-                                   + presetManager.getPresetFolder().getFullPathName()
-                                   + ", and presets are kept there alone, under names without \"/\".");
-
-    const auto saved = presetManager.savePreset (name, channelName);
+    const auto saved = presetManager.savePreset (getTypedName (chosen), channelName);
 
     if (saved.failed())
         return saved;
@@ -349,7 +343,8 @@ juce::String ChannelPanel::getTypedName (const juce::File& chosen) const
     if (chosen.isAChildOf (folder))
         return parent.getRelativePathFrom (folder) + juce::File::getSeparatorString() + PresetManager::getPresetName (chosen);
 
-    return {};
+    // Chosen in another folder: only the name counts, and the preset goes into the preset folder.
+    return PresetManager::getPresetName (chosen);
 }
 
 juce::Array<ChannelPanel*> ChannelPanel::getBothPanels()

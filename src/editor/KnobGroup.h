@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Knob.h"
 #include "KnobLookAndFeel.h"
 #include "Palette.h"
 
@@ -78,7 +79,7 @@ private:
 
     static const std::array<KnobSpec, numKnobs>& specs();
 
-    std::array<juce::Slider, numKnobs> knobs;
+    std::array<Knob, numKnobs> knobs;
     std::array<juce::Label, numKnobs> captions;
     std::array<std::unique_ptr<SliderAttachment>, numKnobs> attachments;
     juce::AudioProcessorValueTreeState* parameters = nullptr;

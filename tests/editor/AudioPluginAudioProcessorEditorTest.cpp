@@ -1,4 +1,5 @@
 #include "AudioPluginAudioProcessorEditor.h"
+#include "Knob.h"
 #include "NullPanel.h"
 #include "ProductInfo.h"
 #include "VirtualHidBus.h"
@@ -432,7 +433,8 @@ TEST_F (EditorTest, settingsMenuEntriesAndResults)
     processor.autoConnect = true;
     EXPECT_EQ (entries(), (std::vector<Entry> { { 1, "About Vostrel TQ9 Control", false }, { 2, "Auto Connect", true },
                                                 { 5, "custom", false }, { 6, "Restore Hardware State", false },
-                                                { 0, "", false }, { 7, "Undo", false }, { 8, "Redo", false } }));
+                                                { 0, "", false }, { 7, "Undo", false }, { 8, "Redo", false },
+                                                { 0, "Keyboard Shortcuts", false } }));
 
     // Dismissing, or a click on the slider's item, changes nothing.
     for (auto result : { 0, 5 })
@@ -536,6 +538,110 @@ TEST_F (EditorTest, undoRedoAndTheCompareRowActOnTheSettings)
     e.getCompareButton (true).triggerClick();
     MessagePump::flush();
     EXPECT_EQ (gain(), 5.0f);
+}
+
+TEST (Knob, anArrowKeyMovesByOneOfTheUnitsSteps)
+{
+    struct Case { const char* prefix; double from; int direction; double to; };
+    const Case cases[] {
+        { "lo", 100.0, 1, 108.0 },          { "lo", 100.0, -1, 96.0 },
+        { "lo_cut", 18.0, -1, 18.0 },       { "hi_cut", 40000.0, 1, 40000.0 },
+        { "hi_cut", 20000.0, 1, 21000.0 },  { "hi_cut", 20000.0, -1, 19500.0 },
+        { "gain_lo", 0.0, 1, 0.5 },         { "gain_lo", -10.0, -1, -10.0 },
+        { "gain_input", 19.0, 1, 20.0 },    { "gain_output", -20.0, 1, -19.0 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (Knob::stepFrom (c.prefix, c.from, c.direction), c.to) << c.prefix << " " << c.from << " " << c.direction;
+}
+
+TEST_F (EditorTest, theKeyboardReachesTheControlsInReadingOrder)
+{
+    auto& e = open();
+    // The right channel's greyed controls take no focus in Stereo.
+    setMode (ParameterSet::Mode::dualMono);
+    MessagePump::flush();
+
+    std::vector<juce::Component*> order;
+
+    for (auto* child : e.getChildren())
+        if (child->getWantsKeyboardFocus())
+            order.push_back (child);
+
+    std::sort (order.begin(), order.end(), [] (auto* a, auto* b) { return a->getExplicitFocusOrder() < b->getExplicitFocusOrder(); });
+    juce::StringArray names;
+
+    for (auto* c : order)
+        names.add (c->getName());
+
+    // The top bar from left to right, the mode buttons, each channel by rows, the bottom bar.
+    EXPECT_EQ (names.joinIntoString (" ").upToFirstOccurrenceOf (" lo ", false, false),
+               "compare_a compare_b compare_copy link presetButtonLeft preset presetButtonRight savePreset device "
+               "link presetButtonLeft preset presetButtonRight savePreset dual_mono_button stereo_button mid_side_button");
+    EXPECT_EQ (names[names.size() - 2], "settingsButton");
+    EXPECT_EQ (names[names.size() - 1], "scaling");
+    EXPECT_EQ (names.size(), 9 + 5 + 3 + 2 * 17 + 2);
+
+    // Every knob is a stop, and an arrow key on it is one step of the history.
+    auto& knob = e.getLeftPanel().getKnobs().getKnob (3);
+    EXPECT_TRUE (knob.getWantsKeyboardFocus());
+    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    MessagePump::flush();
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 0.5f);
+    EXPECT_TRUE (processor.history.undo());
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("gain_lo_left")->load(), 0.0f);
+    EXPECT_EQ (mode(), (int) ParameterSet::Mode::dualMono);
+
+    // The settings menu lists the keys.
+    const auto menu = e.createSettingsMenu();
+    const juce::PopupMenu* keys = nullptr;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == "Keyboard Shortcuts")
+            keys = it.getItem().subMenu.get();
+
+    ASSERT_NE (keys, nullptr);
+    std::vector<juce::String> listed;
+
+    for (juce::PopupMenu::MenuItemIterator it (*keys); it.next();)
+        listed.push_back (it.getItem().shortcutKeyDescription);
+
+    EXPECT_EQ (listed.size(), AudioPluginAudioProcessorEditor::getShortcuts().size());
+    EXPECT_NE (std::find (listed.begin(), listed.end(), "Page Down"), listed.end());
+}
+
+TEST_F (EditorTest, tooltipsNameTheModesAndSayWhyTheRightChannelIsGreyed)
+{
+    auto& e = open();
+    auto& selector = e.getModeSelector();
+    EXPECT_EQ (selector.dualMonoButton.getTooltip(), "Dual Mono");
+    EXPECT_EQ (selector.stereoButton.getTooltip(), "Stereo");
+    EXPECT_EQ (selector.midSideButton.getTooltip(), "Mid Side");
+    EXPECT_TRUE (e.getSettingsButton().getTooltip().startsWith ("Settings"));
+    EXPECT_TRUE (e.getLeftPanel().getNextButton().getTooltip().contains ("Page Down"));
+
+    auto& rightKnob = e.getRightPanel().getKnobs().getKnob (0);
+    auto& rightBox = e.getRightPanel().getPresetBox();
+
+    for (auto m : { ParameterSet::Mode::stereo, ParameterSet::Mode::dualMono, ParameterSet::Mode::stereo, ParameterSet::Mode::midSide })
+    {
+        setMode (m);
+        MessagePump::flush();
+        const auto stereo = m == ParameterSet::Mode::stereo;
+        EXPECT_EQ (rightKnob.getTooltip().startsWith ("In Stereo the right channel follows the left"), stereo) << (int) m;
+        EXPECT_EQ (rightBox.getTooltip().startsWith ("In Stereo"), stereo) << (int) m;
+        EXPECT_EQ (e.getRightTitle().getTooltip().isNotEmpty(), m != ParameterSet::Mode::dualMono) << (int) m;
+    }
+
+    struct Case { const char* box; bool connected; const char* tip; };
+    const Case cases[] {
+        { "None", false, "No unit chosen" },
+        { "Vostrel_TQ9 TQ9E0001", true, "Vostrel TQ9, serial TQ9E0001" },
+        { "Vostrel_TQ9 TQ9E0001", false, "Vostrel TQ9, serial TQ9E0001 (not connected)" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (AudioPluginAudioProcessorEditor::describeUnit (c.box, c.connected), c.tip);
 }
 
 TEST (AboutBox, namesTheFormatsThisSystemGets)

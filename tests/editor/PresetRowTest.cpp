@@ -236,12 +236,13 @@ TEST_F (PresetRowTest, savingTakesOnlyTheNameAndRefillsBothBoxes)
     right.refreshPresetBox (right.getPresetBox());
     right.getPresetBox().setSelectedItemIndex (0, juce::dontSendNotification);
 
-    // A name chosen with another extension.
+    // A name chosen in another folder with another extension.
     set ("gain_mid_left", -2.5f);
-    left.saveChosenFile (folders.presets.getChildFile ("Warm.xyz"), right.getPresetBox());
+    const auto elsewhere = folders.root.getChildFile ("elsewhere");
+    left.saveChosenFile (elsewhere.getChildFile ("Warm.xyz"), right.getPresetBox());
 
     EXPECT_TRUE (folders.presets.getChildFile ("Warm.preset").existsAsFile());
-    EXPECT_FALSE (folders.presets.getChildFile ("Warm.xyz").exists());
+    EXPECT_FALSE (elsewhere.exists());
     EXPECT_EQ (left.getPresetBox().getText(), "Warm");
     EXPECT_EQ (left.getPresetBox().getNumItems(), 2);
     EXPECT_EQ (right.getPresetBox().getNumItems(), 2);
@@ -355,8 +356,8 @@ TEST_F (PresetRowTest, steppingPassesOverAnUnreadablePresetAndSaysSo)
 
 // The save dialog makes "live/kick/snare" typed in the preset folder a file
 // "snare" in a sub-folder: that is refused as the name typed, not saved as
-// "snare", and so is a file in another folder. Nothing is written.
-TEST_F (PresetRowTest, theSaveDialogRefusesANameWithSlashesAndAnotherFolder)
+// "snare". Nothing is written.
+TEST_F (PresetRowTest, theSaveDialogRefusesANameWithSlashes)
 {
     savePresetWithGain ("Alpha", 1.0f);
     refreshBoth();
@@ -364,14 +365,10 @@ TEST_F (PresetRowTest, theSaveDialogRefusesANameWithSlashesAndAnotherFolder)
     const auto before = presetFiles();
 
     const auto slashed = "The preset \"live/kick/snare\" was not saved: a preset name cannot contain \"/\", which separates folders.";
-    const auto elsewhere = folders.root.getChildFile ("elsewhere").getChildFile ("Warm.preset");
-
     struct Case { juce::File chosen; juce::String message; };
     const Case cases[] {
         { folders.presets.getChildFile ("live/kick/snare"), slashed },
         { folders.presets.getChildFile ("live/kick/snare.preset"), slashed },
-        { elsewhere, "The preset \"Warm\" was not saved: " + elsewhere.getFullPathName() + " is outside the preset folder, "
-                         + folders.presets.getFullPathName() + ", and presets are kept there alone, under names without \"/\"." },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,52 @@
+#include "Knob.h"
+
+#include "ParameterSet.h"
+
+#include <algorithm>
+
+Knob::Knob()
+{
+    setWantsKeyboardFocus (true);
+}
+
+bool Knob::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const auto direction = (key == juce::KeyPress::upKey || key == juce::KeyPress::rightKey)   ? 1
+                         : (key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey) ? -1
+                                                                                               : 0;
+
+    if (direction == 0 || ! isEnabled())
+        return false;
+
+    // Through the attachment, as one gesture like a drag.
+    setValue (stepFrom (getName(), getValue(), direction), juce::sendNotificationSync);
+    return true;
+}
+
+double Knob::stepFrom (const juce::String& prefix, double value, int direction)
+{
+    const auto* control = ParameterSet::findControl (prefix);
+
+    if (control == nullptr)
+        return value;
+
+    if (control->kind == ParameterSet::ControlKind::frequency)
+    {
+        const auto& entries = control->table().entries;
+
+        if (direction > 0)
+        {
+            const auto next = std::upper_bound (entries.begin(), entries.end(), (int) std::floor (value));
+            return next != entries.end() ? *next : entries.back();
+        }
+
+        const auto previous = std::lower_bound (entries.begin(), entries.end(), (int) std::ceil (value));
+        return previous != entries.begin() ? *std::prev (previous) : entries.front();
+    }
+
+    return juce::jlimit ((double) control->start, (double) control->end,
+                         value + direction * (double) control->interval);
+}
