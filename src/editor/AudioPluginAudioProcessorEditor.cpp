@@ -545,7 +545,7 @@ std::vector<std::pair<juce::String, juce::String>> AudioPluginAudioProcessorEdit
         { "Next preset of the focused channel", "Page Down" },
         { "Next control, previous control", "Tab, Shift+Tab" },
         { "Turn the focused knob by one step", "Arrow keys" },
-        { "Switch the focused button", "Return" }
+        { "Type a value into the focused knob, or switch the focused button", "Return" }
     };
 
     if (juce::JUCEApplicationBase::isStandaloneApp())

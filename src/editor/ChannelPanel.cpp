@@ -298,13 +298,18 @@ void ChannelPanel::savePresetWithDialog (juce::ComboBox& otherBox)
                                                       "*." + presetManager.getPresetExtension(),
                                                       true);
 
+    // The keys go back where they were once the dialog is gone (Ctrl+S from a knob).
+    const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
+
     // The dialog lives in saveDialog, which this panel owns, so it cannot call back
     // into a panel that is gone; the other box belongs to the same editor.
     saveDialog->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                             [this, &otherBox] (const juce::FileChooser& chooser)
+                             [this, &otherBox, focused] (const juce::FileChooser& chooser)
                              {
                                  if (const auto saved = saveChosenFile (chooser.getResult(), otherBox); saved.failed())
                                      showSaveFailure (saved);
+                                 else if (focused != nullptr && focused->isShowing())
+                                     focused->grabKeyboardFocus();
                              });
 }
 

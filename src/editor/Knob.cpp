@@ -7,12 +7,21 @@
 Knob::Knob()
 {
     setWantsKeyboardFocus (true);
+    // Tab goes on to the next control, not into the knob's own value box.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 }
 
 bool Knob::keyPressed (const juce::KeyPress& key)
 {
     if (key.getModifiers().isAnyModifierKeyDown())
         return false;
+
+    // Return opens the value box for a typed value.
+    if (key == juce::KeyPress::returnKey && isEnabled())
+    {
+        showTextBox();
+        return true;
+    }
 
     const auto direction = (key == juce::KeyPress::upKey || key == juce::KeyPress::rightKey)   ? 1
                          : (key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey) ? -1

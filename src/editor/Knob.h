@@ -4,10 +4,10 @@
 
 //==============================================================================
 /**
-    A channel knob that the keyboard reaches: Tab stops on it, and the arrow
-    keys move it by one of the unit's steps (the next entry of a frequency
-    table, one interval of a gain), each press one change. Its component
-    name is its control's prefix.
+    A channel knob that the keyboard reaches: Tab stops on it, the arrow keys
+    move it by one of the unit's steps (the next entry of a frequency table,
+    one interval of a gain), each press one change, and Return opens its
+    value box to type a value. Its component name is its control's prefix.
 */
 class Knob : public juce::Slider
 {
