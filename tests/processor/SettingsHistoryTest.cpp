@@ -1,6 +1,8 @@
 // Undo, redo and the A/B compare on a processor whose link works a virtual
 // unit: every step taken back or forth ends with the unit equal to the screen.
 #include "AgreementFixture.h"
+#include "CommandParser.h"
+#include "CommandRunner.h"
 #include "HistorySteps.h"
 
 #include <thread>
@@ -91,6 +93,14 @@ TEST_F (SettingsHistoryTest, everyKindOfChangeIsOneStepThatUndoAndRedoTakeBackAn
               settle();
           } },
         { "a preset load", [this] { loadLeftPreset ({ { "gain_lo_left", -3.0f }, { "hi_cut_switch_left", 1.0f } }); settle(); } },
+        { "a command from the command line", [this]
+          {
+              const auto parsed = CommandParser::parse ({ "set", "gain_lo_left=-3.5", "hi_left=8.1k", "ins_button_right=on" });
+              ASSERT_TRUE (parsed.command.has_value()) << parsed.problem;
+              const juce::File nowhere ("/nonexistent");
+              CommandRunner (*processor, { nowhere, nowhere }).run (*parsed.command);
+              settle();
+          } },
         { "the unit's settings restored", [this]
           {
               link().queueCommand ({ CommandKind::restoreHardwareState, 0, 0.0f, 0, {} });
