@@ -1,0 +1,3 @@
+#include "DragSourceApp.h"
+
+START_JUCE_APPLICATION (DragSourceApp)
