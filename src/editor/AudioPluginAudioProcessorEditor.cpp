@@ -569,7 +569,11 @@ void AudioPluginAudioProcessorEditor::filesDropped (const juce::StringArray& fil
     if (const auto imported = leftPanel.importPresetFiles (files); imported.failed())
         ChannelPanel::showImportFailure (imported);
     else
+    {
         showInfo (juce::String (files.size()) + (files.size() == 1 ? " preset" : " presets") + " imported");
+        // Read at leisure, before the connection state takes the line back.
+        statusHeldUntilMs = juce::Time::getMillisecondCounter() + 5000;
+    }
 }
 
 void AudioPluginAudioProcessorEditor::parentHierarchyChanged()
@@ -642,17 +646,19 @@ void AudioPluginAudioProcessorEditor::timerCallback()
         return;
 
     deviceBox.setTooltip (describeUnit (deviceBox.getText(), controlThread->isConnected()));
+    deviceBoxView.showConnection (controlThread->isConnected());
+
+    if (juce::Time::getMillisecondCounter() < statusHeldUntilMs)
+        return;
 
     if (! controlThread->isConnected())
     {
         // A unit that is there but cannot be opened says why.
         const auto problem = controlThread->getConnectionProblem();
         showInfo (problem.isNotEmpty() ? problem : "Disconnected");
-        deviceBoxView.showConnection (false);
     }
     else
     {
-        deviceBoxView.showConnection (true);
         const auto version = controlThread->getFirmwareVersion();
 
         if (version.isCompatible())

@@ -199,6 +199,9 @@ private:
 
     std::unique_ptr<FactoryPanel> factoryPanel;
 
+    /** Until then the status line keeps a message of the user's action, such as an import. */
+    juce::uint32 statusHeldUntilMs = 0;
+
     FocusOutline focusOutline { *this };
     juce::TooltipWindow tooltipWindow { this, 700 };
 

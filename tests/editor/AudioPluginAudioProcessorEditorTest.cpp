@@ -644,6 +644,25 @@ TEST_F (EditorTest, tooltipsNameTheModesAndSayWhyTheRightChannelIsGreyed)
         EXPECT_EQ (AudioPluginAudioProcessorEditor::describeUnit (c.box, c.connected), c.tip);
 }
 
+TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile)
+{
+    auto& e = open();
+    const auto elsewhere = folders.root.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    PresetManager (processor.parameters, elsewhere, folders.logs).savePreset ("Dropped", "left");
+    const auto file = elsewhere.getChildFile ("Dropped.preset").getFullPathName();
+
+    EXPECT_TRUE (e.isInterestedInFileDrag ({ "notes.txt", file }));
+    EXPECT_FALSE (e.isInterestedInFileDrag ({ "notes.txt" }));
+
+    e.filesDropped ({ file }, 10, 10);
+    EXPECT_TRUE (folders.presets.getChildFile ("Dropped.preset").existsAsFile());
+    EXPECT_TRUE (e.getLeftPanel().getPresetManager().getPresetNames().contains ("Dropped"));
+    EXPECT_EQ (e.getRightPanel().getPresetBox().getItemText (0), "Dropped");
+    e.timerCallback();
+    EXPECT_EQ (e.getInfoLabel().getText(), "Info: 1 preset imported");
+}
+
 TEST (AboutBox, namesTheFormatsThisSystemGets)
 {
     struct Case { juce::StringArray formats; const char* text; };
