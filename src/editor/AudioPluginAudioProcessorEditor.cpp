@@ -276,7 +276,8 @@ void AudioPluginAudioProcessorEditor::setTooltips()
         panel->getNextButton().setTooltip ("Next preset (Page Down)");
         panel->getReloadButton().setTooltip ("Load the preset again");
         panel->getSaveButton().setTooltip ("Save this channel as a preset (Ctrl+S)");
-        panel->getPresetBox().setTooltip ("The channel's presets");
+        panel->getPresetBox().setTooltip ("The channel's presets; rename, delete, show the folder and export "
+                                          "at the end of the list or with a right click");
     }
 }
 
@@ -557,7 +558,8 @@ std::vector<std::pair<juce::String, juce::String>> AudioPluginAudioProcessorEdit
 bool AudioPluginAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
     for (auto& path : files)
-        if (juce::File (path).hasFileExtension (leftPanel.getPresetManager().getPresetExtension()))
+        if (juce::File::isAbsolutePath (path)
+            && juce::File (path).hasFileExtension (leftPanel.getPresetManager().getPresetExtension()))
             return true;
 
     return false;

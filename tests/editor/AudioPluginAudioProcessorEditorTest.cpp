@@ -652,8 +652,9 @@ TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile
     PresetManager (processor.parameters, elsewhere, folders.logs).savePreset ("Dropped", "left");
     const auto file = elsewhere.getChildFile ("Dropped.preset").getFullPathName();
 
-    EXPECT_TRUE (e.isInterestedInFileDrag ({ "notes.txt", file }));
-    EXPECT_FALSE (e.isInterestedInFileDrag ({ "notes.txt" }));
+    const auto notes = elsewhere.getChildFile ("notes.txt").getFullPathName();
+    EXPECT_TRUE (e.isInterestedInFileDrag ({ notes, file }));
+    EXPECT_FALSE (e.isInterestedInFileDrag ({ notes, "Dropped.preset" }));
 
     e.filesDropped ({ file }, 10, 10);
     EXPECT_TRUE (folders.presets.getChildFile ("Dropped.preset").existsAsFile());

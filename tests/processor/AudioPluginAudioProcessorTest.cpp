@@ -108,7 +108,7 @@ TEST (AudioPluginAudioProcessor, passesInputThroughAndClearsExtraOutputs)
     }
 }
 
-TEST (AudioPluginAudioProcessor, stateHoldsEveryParameterAndTheDeviceNode)
+TEST (AudioPluginAudioProcessor, stateHoldsEveryParameterTheDeviceNodeAndTheComparedSetting)
 {
     AudioPluginAudioProcessor processor;
     juce::MemoryBlock data;
@@ -122,7 +122,7 @@ TEST (AudioPluginAudioProcessor, stateHoldsEveryParameterAndTheDeviceNode)
     auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("Lyrasene"));
-    EXPECT_EQ (xml->getNumChildElements(), 36);
+    EXPECT_EQ (xml->getNumChildElements(), 37);
 
     int params = 0;
     for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
@@ -137,6 +137,17 @@ TEST (AudioPluginAudioProcessor, stateHoldsEveryParameterAndTheDeviceNode)
     EXPECT_TRUE (device->hasTagName ("DEVICE"));
     EXPECT_EQ (device->getStringAttribute ("device_name"), "None");
     EXPECT_EQ (device->getStringAttribute ("auto_connect"), "off");
+
+    // The setting not shown, B at first, with every parameter; B equals A at first.
+    auto* compare = xml->getChildElement (36);
+    ASSERT_NE (compare, nullptr);
+    EXPECT_TRUE (compare->hasTagName ("COMPARE"));
+    EXPECT_EQ (compare->getStringAttribute ("showing"), "A");
+    EXPECT_EQ (compare->getNumChildElements(), 35);
+
+    for (auto* child : compare->getChildWithTagNameIterator ("PARAM"))
+        EXPECT_EQ ((float) child->getDoubleAttribute ("value"),
+                   processor.parameters.getRawParameterValue (child->getStringAttribute ("id"))->load());
 }
 
 TEST (AudioPluginAudioProcessor, factoryCreatesTheProcessor)
