@@ -314,6 +314,37 @@ TEST_F (SettingsHistoryTest, bothSettingsRoundTripThroughTheSavedStateAndAnOlder
     EXPECT_EQ (shown(), a);
 }
 
+TEST_F (SettingsHistoryTest, aStateSavedBeforeAAndBLoadsUnchangedWithBEqualToA)
+{
+    // As the program saved it before it had A and B: 35 values and the unit chosen.
+    const auto xml = juce::parseXML (juce::File (TQ9_PROCESSOR_TEST_DATA).getChildFile ("state-before-compare.xml"));
+    ASSERT_NE (xml, nullptr);
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (*xml, data);
+
+    processor->setStateInformation (data.getData(), (int) data.getSize());
+    settle();
+
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        EXPECT_EQ (real (param->getStringAttribute ("id")), (float) param->getDoubleAttribute ("value"))
+            << param->getStringAttribute ("id");
+
+    EXPECT_EQ (processor->controlThread.getChosenDeviceName(), "");
+    EXPECT_FALSE (history().isShowingB());
+    const auto a = shown();
+    history().showSetting (true);
+    settle();
+    EXPECT_EQ (shown(), a);
+
+    // Saved again, it adds the compared setting to what it held.
+    juce::MemoryBlock again;
+    processor->getStateInformation (again);
+    const auto saved = AudioPluginAudioProcessor::readStateXml (again.getData(), (int) again.getSize());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getChildByName ("DEVICE")->getStringAttribute ("auto_connect"), "off");
+    EXPECT_NE (saved->getChildByName (SettingsHistory::compareType), nullptr);
+}
+
 TEST_F (SettingsHistoryTest, hostileCompareDataLoadsAsSafeValues)
 {
     const auto hostile = juce::String (R"(<Lyrasene>
