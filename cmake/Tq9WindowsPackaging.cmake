@@ -4,7 +4,10 @@
 #
 # NSIS installs everything under one folder; hosts look for VST3 bundles in
 # the common files' VST3 folder, so the installer copies the bundle there and
-# the uninstaller takes it away again.
+# the uninstaller takes it away again. The installer's script is our own
+# template (cmake/nsis/NSIS.template.in): it upgrades in place, in the folder
+# of the earlier install, closes a running copy of the program first, and
+# fails when a file cannot be replaced.
 
 set (TQ9_PACKAGE_NAME "vostrel-tq9-control")
 set (tq9_program_title "Vostrel TQ9 Control")
@@ -22,18 +25,10 @@ install (FILES /usr/share/common-licenses/GPL-3 DESTINATION licenses RENAME GPL-
 install (FILES /usr/share/doc/libz-mingw-w64-dev/copyright DESTINATION licenses RENAME zlib.txt)
 set (CPACK_RESOURCE_FILE_LICENSE "${tq9_copyright}")
 
-if (TARGET vostrel_tq9_plugin_VST3)
-    # CPack strips the targets it installs, not a bundle installed as a folder.
-    target_link_options (vostrel_tq9_plugin_VST3 PRIVATE -s)
-    install (DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:vostrel_tq9_plugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
-             DESTINATION VST3)
-    set (tq9_vst3 "${tq9_program_title}.vst3")
-    set (CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
-        CreateDirectory '$COMMONFILES64\\\\VST3'
-        CopyFiles /SILENT '$INSTDIR\\\\VST3\\\\${tq9_vst3}' '$COMMONFILES64\\\\VST3'")
-    set (CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
-        RMDir /r '$COMMONFILES64\\\\VST3\\\\${tq9_vst3}'")
-endif()
+# CPack strips the targets it installs, not a bundle installed as a folder.
+target_link_options (vostrel_tq9_plugin_VST3 PRIVATE -s)
+set (tq9_vst3_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:vostrel_tq9_plugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+install (DIRECTORY "${tq9_vst3_bundle}" DESTINATION VST3)
 
 set (CPACK_GENERATOR NSIS ZIP)
 set (CPACK_PACKAGE_NAME "${tq9_program_title}")
@@ -50,18 +45,35 @@ set (CPACK_PACKAGE_EXECUTABLES "vostrel-tq9-control" "${tq9_program_title}")
 set (CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set (CPACK_NSIS_DISPLAY_NAME "${tq9_program_title}")
 set (CPACK_NSIS_PACKAGE_NAME "${tq9_program_title}")
-set (CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\vostrel-tq9-control.exe")
+# The names the template uses: the program's file, whose running copy the
+# installer closes, and the VST3 bundle's.
+set (CPACK_TQ9_PROGRAM "vostrel-tq9-control.exe")
+set (CPACK_TQ9_VST3 "${tq9_program_title}.vst3")
+set (CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\${CPACK_TQ9_PROGRAM}")
+# The program's own icon (src/shell), on the installer and the uninstaller.
+get_target_property (CPACK_NSIS_MUI_ICON vostrel_tq9_control TQ9_WINDOWS_ICON)
+set (CPACK_NSIS_MUI_UNIICON "${CPACK_NSIS_MUI_ICON}")
 set (CPACK_NSIS_URL_INFO_ABOUT "${TQ9_MAKER_URL}")
-set (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set (CPACK_MODULE_PATH "${PROJECT_SOURCE_DIR}/cmake/nsis")
 # A 64-bit installer, like the program it installs.
 set (CPACK_NSIS_DEFINES "Target amd64-unicode")
 
 # Only the installer's name says what it is; the zip keeps the plain name.
+# The bundle goes in twice, under the install folder and in the common VST3
+# folder, so the space the installer asks for counts it twice: its size in
+# KiB, when CPack runs, after the build.
 set (TQ9_WINDOWS_INSTALLER "${CPACK_PACKAGE_FILE_NAME}-setup.exe")
 set (tq9_cpack_options "${PROJECT_BINARY_DIR}/Tq9CPackOptions.cmake")
-file (WRITE "${tq9_cpack_options}" "
+file (GENERATE OUTPUT "${tq9_cpack_options}" CONTENT "
 if (CPACK_GENERATOR STREQUAL \"NSIS\")
     set (CPACK_PACKAGE_FILE_NAME \"${CPACK_PACKAGE_FILE_NAME}-setup\")
+    file (GLOB_RECURSE files \"${tq9_vst3_bundle}/*\")
+    set (bytes 0)
+    foreach (file IN LISTS files)
+        file (SIZE \"\${file}\" size)
+        math (EXPR bytes \"\${bytes} + \${size}\")
+    endforeach()
+    math (EXPR CPACK_TQ9_VST3_KB \"(\${bytes} + 1023) / 1024\")
 endif()
 ")
 set (CPACK_PROJECT_CONFIG_FILE "${tq9_cpack_options}")
