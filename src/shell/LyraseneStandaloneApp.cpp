@@ -57,11 +57,24 @@ void LyraseneStandaloneApp::initialise (const juce::String&)
     });
    #endif
 
+   #if JUCE_WINDOWS
+    windowsCloseRequests = std::make_unique<WindowsCloseRequests> (*mainWindow, [this] { systemRequestedQuit(); }, [this]
+    {
+        if (sessionSaver != nullptr)
+            sessionSaver->saveNow();
+    });
+   #endif
+
     mainWindow->setVisible (true);
 }
 
 void LyraseneStandaloneApp::shutdown()
 {
+   #if JUCE_WINDOWS
+    // Before the main window goes, whose procedure it wraps.
+    windowsCloseRequests = nullptr;
+   #endif
+
     if (sessionSaver != nullptr)
         sessionSaver->saveNow();
 
@@ -79,6 +92,13 @@ void LyraseneStandaloneApp::anotherInstanceStarted (const juce::String&) {}
 
 void LyraseneStandaloneApp::systemRequestedQuit()
 {
+   #if JUCE_WINDOWS
+    // The framework's windows answer the end of the session with this, and
+    // Windows may end the process soon after: the session is saved at once.
+    if (sessionSaver != nullptr)
+        sessionSaver->saveNow();
+   #endif
+
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
     {
         juce::Timer::callAfterDelay (100, []

@@ -9,12 +9,16 @@
  #include "DisplayConnection.h"
 #endif
 
+#if JUCE_WINDOWS
+ #include "WindowsCloseRequests.h"
+#endif
+
 //==============================================================================
 /**
     The application: opens the settings file, creates the main window, keeps
     the session saved while it runs, and saves it on the way out, whether the
-    close button, the desktop or a signal asked it to quit, or the display
-    went away.
+    close button, the desktop, a signal or Windows (a window message, the end
+    of the session) asked it to quit, or the display went away.
 */
 class LyraseneStandaloneApp : public juce::JUCEApplication
 {
@@ -52,5 +56,9 @@ private:
 
    #if JUCE_LINUX || JUCE_BSD
     std::unique_ptr<DisplayConnection> displayConnection;
+   #endif
+
+   #if JUCE_WINDOWS
+    std::unique_ptr<WindowsCloseRequests> windowsCloseRequests;
    #endif
 };

@@ -12,7 +12,7 @@
     runs the callback. There is at most one live instance.
 
     On Windows it does nothing: a request to quit arrives there as a window
-    message, which the framework already turns into the same shutdown.
+    message, which WindowsCloseRequests turns into the same shutdown.
 */
 class QuitSignalHandler
 {
