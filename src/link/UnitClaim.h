@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 //==============================================================================
 /**
     One unit, one writer. A link claims its unit before opening it and gives it
@@ -14,11 +16,15 @@
     system drops by itself when the holder ends, even by a crash. Lock and open
     are separate descriptions of the node, so the lock also holds between two
     copies of this code in one process (a VST3 and an LV2 in the same host).
+
+    Windows has no such lock on a unit's path: there a named mutex per serial,
+    in the user's session, holds the claim across processes. The system
+    gives it up when its holder ends; one left so (abandoned) counts as free.
 */
 class UnitClaim
 {
 public:
-    UnitClaim() = default;
+    UnitClaim();
     ~UnitClaim();
 
     /** Claims the unit with this serial, whose node is at nodePath (a node
@@ -41,6 +47,11 @@ public:
 private:
     juce::String heldSerial;
     int node = -1;
+
+   #if JUCE_WINDOWS
+    class NamedMutexHold;
+    std::unique_ptr<NamedMutexHold> namedMutex;
+   #endif
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UnitClaim)
 };
