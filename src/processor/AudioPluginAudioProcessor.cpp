@@ -317,6 +317,11 @@ void AudioPluginAudioProcessor::copyLeftToRight()
 
 void AudioPluginAudioProcessor::applyRequestedCopy()
 {
+    // Never beside a state being installed on a host's thread: a copy that
+    // checked before the state came in would overwrite the right channel it
+    // brought. Whichever goes first ends before the other starts.
+    const juce::ScopedLock noReplacement (replacementLock);
+
     // A later mode change asks for its own copy; a state loaded since brought its own right channel.
     const auto requested = copyRequested.exchange (0);
 
@@ -335,8 +340,11 @@ void AudioPluginAudioProcessor::applyRequestedCopy()
             if (rightChangedSinceModeChange[(size_t) i])
                 continue;
 
-            // The left value as it is now, not as it was at the mode change.
-            const auto left = parameters.getParameter (ids[i])->getValue();
+            // The left value as it is now, not as it was at the mode change,
+            // and as the parameter means it: a switch a host set to 0.8 is on,
+            // and the right switch becomes 1, which a saved state gives back.
+            auto* leftParameter = parameters.getParameter (ids[i]);
+            const auto left = leftParameter->convertTo0to1 (leftParameter->convertFrom0to1 (leftParameter->getValue()));
             const auto& id = ids[i + ParameterSet::numChannelControls];
             auto* right = parameters.getParameter (id);
 

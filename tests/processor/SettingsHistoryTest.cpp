@@ -345,6 +345,29 @@ TEST_F (SettingsHistoryTest, aStateSavedBeforeAAndBLoadsUnchangedWithBEqualToA)
     EXPECT_NE (saved->getChildByName (SettingsHistory::compareType), nullptr);
 }
 
+TEST_F (SettingsHistoryTest, aSwitchAHostSetBetweenOffAndOnIsRestoredAndCopiedAsTheStateSaysIt)
+{
+    // A host may set a switch to any value from 0 to 1; 0.8 counts as on.
+    auto* left = processor->parameters.getParameter ("lo_switch_left");
+    auto* right = processor->parameters.getParameter ("lo_switch_right");
+    left->setValueNotifyingHost (1.0f);
+    right->setValueNotifyingHost (0.0f);
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    left->setValueNotifyingHost (0.8f);
+    right->setValueNotifyingHost (0.3f);
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (left->getValue(), 1.0f);
+    EXPECT_EQ (right->getValue(), 0.0f);
+
+    // The right channel's copy of the left after a mode change takes the switch as on.
+    left->setValueNotifyingHost (0.8f);
+    onScreen (ParameterSet::modeId, (float) Mode::dualMono);
+    settle();
+    EXPECT_EQ (right->getValue(), 1.0f);
+}
+
 TEST_F (SettingsHistoryTest, hostileCompareDataLoadsAsSafeValues)
 {
     const auto hostile = juce::String (R"(<Lyrasene>
