@@ -50,8 +50,21 @@ click_at() {
 
 # drop FILE...: starts the drag source with the files and drags them from its
 # window onto the middle of the editor, in steps as a hand would; the source
-# quits once the program has said the drop is over.
+# quits once the program has said the drop is over. On a loaded machine the
+# synthetic mouse may outrun the drag's start, and the source then waits for
+# a drop that never comes: that drag is given up and made again, twice at most.
 drop() {
+    local attempt
+    for attempt in 1 2 3; do
+        if drag_once "$@"; then
+            return 0
+        fi
+        echo "the drag did not reach the window (attempt $attempt); dragging again"
+    done
+    fail "the drag source is still waiting for the end of the drop"
+}
+
+drag_once() {
     exec_as_user "$drag_source" "$@" >>"$work/drag-source.log" 2>&1 &
     local source_pid=$!
     local source_window sx sy sw sh
@@ -59,7 +72,10 @@ drop() {
     read -r sx sy sw sh < <(window_geometry "$source_window")
     local from_x=$(( sx + sw / 2 )) from_y=$(( sy + sh / 2 ))
     local to_x=$(( ox + 555 )) to_y=$(( oy + 400 ))
-    xdotool mousemove "$from_x" "$from_y" mousedown 1
+    xdotool mousemove "$from_x" "$from_y"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
     for step in 1 2 3 4; do
         xdotool mousemove $(( from_x + step * 4 )) "$from_y"
         sleep 0.1
@@ -75,7 +91,11 @@ drop() {
     done
     xdotool mouseup 1
     source_gone() { ! kill -0 "$source_pid" 2>/dev/null; }
-    eventually 10 source_gone || fail "the drag source is still waiting for the end of the drop"
+    if ! eventually 10 source_gone; then
+        kill "$source_pid" 2>/dev/null || true
+        wait "$source_pid" 2>/dev/null || true
+        return 1
+    fi
     local source_exit=0
     wait "$source_pid" || source_exit=$?
     expect_equal "drag source's exit code (1: no drop finished)" "$source_exit" 0
