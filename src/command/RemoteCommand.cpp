@@ -1,10 +1,11 @@
 #include "RemoteCommand.h"
 
+#include "SerialName.h"
+
 namespace
 {
     // The longest path a local socket's address holds, its terminating zero left out.
     constexpr int maxSocketPathBytes = 107;
-    constexpr int maxSerialCharacters = 64;
 
     /** Whether the JSON text can only be one flat list of strings: outside its
         strings nothing but brackets, commas and spaces. The framework's parser
@@ -214,14 +215,6 @@ juce::File RemoteCommand::socketFor (const juce::String& serial, const juce::Fil
     if (folder == juce::File() || serial.isEmpty())
         return {};
 
-    juce::String safe;
-
-    for (auto c : serial.substring (0, maxSerialCharacters))
-    {
-        const auto kept = c < 128 && (juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '_');
-        safe += juce::String::charToString (kept ? c : '_');
-    }
-
-    const auto socket = folder.getChildFile ("vostrel-tq9-" + safe + ".sock");
+    const auto socket = folder.getChildFile ("vostrel-tq9-" + SerialName::escaped (serial) + ".sock");
     return socket.getFullPathName().getNumBytesAsUTF8() <= (size_t) maxSocketPathBytes ? socket : juce::File();
 }

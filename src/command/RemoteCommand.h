@@ -17,6 +17,10 @@ class RemoteCommand
 public:
     /** The longest request the holder reads; a longer one is refused. */
     static constexpr int maxRequestBytes = 64 * 1024;
+    /** The longest state document apply takes. A dump is a few kilobytes,
+        and a document this long still fits a request with its escapes.
+    */
+    static constexpr int maxDocumentBytes = 16 * 1024;
     /** The longest reply a command reads: a dump is a few kilobytes. */
     static constexpr int maxReplyBytes = 4 * 1024 * 1024;
     /** The longest the holder takes over a command, its writes to the unit included. */
@@ -55,9 +59,10 @@ public:
     static Reply refusal (int exitCode, const juce::String& reason);
 
     /** Where the holder of the unit with this serial listens: in the user's
-        runtime folder ($XDG_RUNTIME_DIR), named after the serial reduced to
-        letters, digits, '-' and '_'. File() without a runtime folder, for an
-        empty serial, or when the path would be too long for a socket.
+        runtime folder ($XDG_RUNTIME_DIR), named after the serial as SerialName
+        escapes it, so that two units never share a socket. File() without a
+        runtime folder, for an empty serial, or when the path would be too
+        long for a socket.
     */
     static juce::File socketFor (const juce::String& serial);
     static juce::File socketFor (const juce::String& serial, const juce::File& runtimeFolder);

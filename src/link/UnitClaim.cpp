@@ -1,5 +1,7 @@
 #include "UnitClaim.h"
 
+#include "SerialName.h"
+
 #include <mutex>
 #include <set>
 
@@ -81,24 +83,9 @@ public:
     CrossProcessLock getResult() const noexcept { return result; }
 
 private:
-    /** The serial with every character but an ASCII letter, digit or '-'
-        written as '_' and its UTF-8 bytes in hex, so that two serials never
-        share a name. */
     static juce::String nameFor (const juce::String& serial)
     {
-        juce::String name ("Local\\vostrel-tq9-unit-");
-
-        for (auto* byte = serial.toRawUTF8(); *byte != 0; ++byte)
-        {
-            const auto c = static_cast<unsigned char> (*byte);
-
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')
-                name << juce::String::charToString (static_cast<juce::juce_wchar> (c));
-            else
-                name << "_" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 2);
-        }
-
-        return name;
+        return "Local\\vostrel-tq9-unit-" + SerialName::escaped (serial);
     }
 
     void hold (const juce::String& name)
