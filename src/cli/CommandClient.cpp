@@ -3,6 +3,7 @@
 #if JUCE_LINUX
  #include <poll.h>
  #include <sys/socket.h>
+ #include <sys/stat.h>
  #include <sys/un.h>
  #include <unistd.h>
 #endif
@@ -16,10 +17,14 @@ namespace
     /** Closes the socket as the exchange ends, however it ends. */
     struct Descriptor
     {
-        ~Descriptor()
+        ~Descriptor() { reset (-1); }
+
+        void reset (int newValue)
         {
             if (value >= 0)
                 ::close (value);
+
+            value = newValue;
         }
 
         int value = -1;
@@ -59,13 +64,48 @@ CommandClient::Answer CommandClient::send (const juce::File& socket, const juce:
     address.sun_family = AF_UNIX;
     path.copyToUTF8 (address.sun_path, sizeof (address.sun_path));
 
-    Descriptor connection { ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) };
+    // Only a socket of this user's own: a file of another user's in its
+    // place, or a process of theirs answering, never gets the command.
+    struct stat file {};
 
-    if (connection.value < 0
-        || ::connect (connection.value, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+    if (::lstat (path.toRawUTF8(), &file) != 0)
+        return {};
+
+    if (file.st_uid != ::geteuid())
+        return { Status::notOurs, {} };
+
+    if (! S_ISSOCK (file.st_mode))
         return {};
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    Descriptor connection;
+
+    // A full queue of connections is a holder busy with others' commands.
+    for (;;)
+    {
+        connection.reset (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+
+        if (connection.value < 0)
+            return {};
+
+        if (::connect (connection.value, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
+            break;
+
+        if (errno != EAGAIN)
+            return {};
+
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return { Status::noAnswer, {} };
+
+        juce::Thread::sleep (10);
+    }
+
+    ucred peer {};
+    socklen_t peerSize = sizeof (peer);
+
+    if (::getsockopt (connection.value, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.uid != ::geteuid())
+        return { Status::notOurs, {} };
+
     const auto request = RemoteCommand::encodeRequest (words);
     const auto* data = request.toRawUTF8();
     auto remaining = request.getNumBytesAsUTF8();

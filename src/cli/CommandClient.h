@@ -16,6 +16,8 @@ public:
         {
             /** Nobody listens on the socket: a file a crashed holder left, or none. */
             noHolder,
+            /** The socket, or the process listening on it, is another user's: nothing was sent. */
+            notOurs,
             /** Somebody took the request but gave no reply in time, or no reply at all. */
             noAnswer,
             answered
@@ -25,7 +27,9 @@ public:
         RemoteCommand::Reply reply;
     };
 
-    /** Sends the words and reads the reply. */
+    /** Sends the words and reads the reply. A holder whose queue of
+        connections is full is tried again until the timeout.
+    */
     static Answer send (const juce::File& socket, const juce::StringArray& words,
                         int timeoutMs = RemoteCommand::replyTimeoutMs);
 

@@ -1,5 +1,7 @@
 #include "CommandServer.h"
 
+#include <atomic>
+
 #if JUCE_LINUX
  #include <fcntl.h>
  #include <poll.h>
@@ -99,22 +101,19 @@ void CommandServer::listenFor (const juce::String& serial)
         || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0)
         return;
 
+    // Made under a name of its own and renamed into place once it listens,
+    // so that the socket's name never stands for a socket nobody answers yet.
+    static std::atomic<int> madeSockets { 0 };
     const auto path = socket.getFullPathName();
-    struct stat existing {};
-
-    // This instance holds the unit, so a socket named after it is a crashed holder's.
-    // Anything else by that name is not ours to remove.
-    if (::lstat (path.toRawUTF8(), &existing) == 0)
-    {
-        if (! S_ISSOCK (existing.st_mode))
-            return;
-
-        ::unlink (path.toRawUTF8());
-    }
-
+    const auto madePath = options.runtimeFolder.getChildFile (".vostrel-tq9-" + juce::String (::getpid()) + "-"
+                                                              + juce::String (++madeSockets) + ".new").getFullPathName();
     sockaddr_un address {};
+
+    if (madePath.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+        return;
+
     address.sun_family = AF_UNIX;
-    path.copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+    madePath.copyToUTF8 (address.sun_path, sizeof (address.sun_path));
 
     const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 
@@ -122,6 +121,7 @@ void CommandServer::listenFor (const juce::String& serial)
         return;
 
     struct stat made {};
+    ::unlink (madePath.toRawUTF8());
 
     if (::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
     {
@@ -129,11 +129,13 @@ void CommandServer::listenFor (const juce::String& serial)
         return;
     }
 
-    if (::chmod (path.toRawUTF8(), S_IRUSR | S_IWUSR) != 0 || ::listen (descriptor, 4) != 0
-        || ::lstat (path.toRawUTF8(), &made) != 0)
+    // Clients that come at once wait in the listening queue, each answered in turn.
+    if (::chmod (madePath.toRawUTF8(), S_IRUSR | S_IWUSR) != 0 || ::listen (descriptor, SOMAXCONN) != 0
+        || ::lstat (madePath.toRawUTF8(), &made) != 0 || isTakenByAnother (socket)
+        || ::rename (madePath.toRawUTF8(), path.toRawUTF8()) != 0)
     {
         ::close (descriptor);
-        ::unlink (path.toRawUTF8());
+        ::unlink (madePath.toRawUTF8());
         return;
     }
 
@@ -142,6 +144,35 @@ void CommandServer::listenFor (const juce::String& serial)
 
     const juce::ScopedLock lock (socketLock);
     socketFile = socket;
+}
+
+bool CommandServer::isTakenByAnother (const juce::File& socket)
+{
+    const auto path = socket.getFullPathName();
+    struct stat existing {};
+
+    if (::lstat (path.toRawUTF8(), &existing) != 0)
+        return false;
+
+    // Anything else by that name is not ours to replace.
+    if (! S_ISSOCK (existing.st_mode))
+        return true;
+
+    // A socket somebody answers on is another holder's, perhaps of another
+    // unit whose serial once made the same name; one nobody answers is what a
+    // crashed holder left, and is replaced.
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    path.copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+    const auto probe = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+    if (probe < 0)
+        return true;
+
+    const auto answered = ::connect (probe, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
+                       || errno == EAGAIN;
+    ::close (probe);
+    return answered;
 }
 
 void CommandServer::stopListening()
@@ -266,6 +297,7 @@ void CommandServer::sendReply (int connection, const RemoteCommand::Reply& reply
 void CommandServer::run() {}
 void CommandServer::listenFor (const juce::String&) {}
 void CommandServer::stopListening() {}
+bool CommandServer::isTakenByAnother (const juce::File&) { return true; }
 void CommandServer::answer (int) {}
 bool CommandServer::waitFor (int, short, juce::uint32) const { return false; }
 void CommandServer::sendReply (int, const RemoteCommand::Reply&) {}

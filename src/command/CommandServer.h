@@ -12,10 +12,12 @@
     It listens on the local socket RemoteCommand names after the unit, on a
     thread of its own, while a unit is held: the socket is made when the unit
     is claimed and removed when it is given up or the server ends, and a
-    socket file a crashed holder left is replaced. It is the user's alone
-    (mode 0600, in their own runtime folder), and a peer of another user is
-    closed unanswered. One request per connection, each read and written
-    within a bounded time. Without a runtime folder, or off Linux, it makes
+    socket file a crashed holder left is replaced; one that another process
+    answers on is left alone, and then this one makes none. It is the user's
+    alone (mode 0600, in their own runtime folder), and a peer of another
+    user is closed unanswered. One request per connection, each read and
+    written within a bounded time; connections that come at once wait in the
+    listening queue and are answered in turn. Without a runtime folder, or off Linux, it makes
     no socket and commands find the unit in use as before.
 */
 class CommandServer : private juce::Thread
@@ -52,6 +54,8 @@ private:
     void run() override;
     void listenFor (const juce::String& serial);
     void stopListening();
+    /** Whether something other than a socket a crashed holder left has the socket's name. */
+    static bool isTakenByAnother (const juce::File& socket);
     void answer (int connection);
     bool waitFor (int descriptor, short events, juce::uint32 deadline) const;
     void sendReply (int connection, const RemoteCommand::Reply& reply);

@@ -10,7 +10,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace
 {
@@ -56,7 +59,8 @@ namespace
             ::chmod (runtime.getFullPathName().toRawUTF8(), S_IRWXU);
         }
 
-        std::unique_ptr<CommandServer> makeServer (int allowedUserId = -1)
+        std::unique_ptr<CommandServer> makeServer (int allowedUserId = -1, const juce::String& name = {},
+                                                   int handlingMs = 0)
         {
             CommandServer::Options options;
             options.runtimeFolder = runtime;
@@ -65,10 +69,11 @@ namespace
 
             return std::make_unique<CommandServer> (
                 [this] { const juce::ScopedLock lock (serialLock); return heldSerial; },
-                [this] (const juce::StringArray& words, const juce::String& serial)
+                [this, name, handlingMs] (const juce::StringArray& words, const juce::String& serial)
                 {
                     ++handled;
-                    return RemoteCommand::Reply { ExitCode::done, serial + ": " + words.joinIntoString ("|"), {} };
+                    juce::Thread::sleep (handlingMs);
+                    return RemoteCommand::Reply { ExitCode::done, name + serial + ": " + words.joinIntoString ("|"), {} };
                 },
                 options);
         }
@@ -170,8 +175,116 @@ TEST (RemoteCommand, wordsSurviveTheRequestAndSerialsMakeSafeNames)
 
     const juce::File folder ("/run/user/1000");
     EXPECT_EQ (RemoteCommand::socketFor ("VU000001", folder).getFileName(), "vostrel-tq9-VU000001.sock");
-    EXPECT_EQ (RemoteCommand::socketFor (juce::CharPointer_UTF8 ("../a b/\xc3\xa9"), folder).getFileName(), "vostrel-tq9-___a_b__.sock");
+    EXPECT_EQ (RemoteCommand::socketFor (juce::CharPointer_UTF8 ("../a b/\xc3\xa9"), folder).getFileName(),
+               "vostrel-tq9-_2e_2e_2fa_20b_2f_c3_a9.sock");
+    // Serials that differ only where a character is escaped keep their own sockets.
+    EXPECT_NE (RemoteCommand::socketFor ("VU.00001", folder), RemoteCommand::socketFor ("VU_00001", folder));
     EXPECT_EQ (RemoteCommand::socketFor ("", folder), juce::File());
     EXPECT_EQ (RemoteCommand::socketFor ("VU000001", juce::File()), juce::File());
     EXPECT_EQ (RemoteCommand::socketFor ("VU000001", juce::File ("/" + juce::String::repeatedString ("d", 100))), juce::File());
+}
+
+TEST_F (CommandServerTest, clientsThatComeAtOnceAreEachAnswered)
+{
+    // Each takes a while, as a command with writes to the unit does, so the
+    // others arrive while one is carried out.
+    auto server = makeServer (-1, {}, 20);
+    hold ("VU000001");
+    ASSERT_TRUE (eventually ([&] { return server->getSocketFile().exists(); }));
+
+    constexpr int clients = 20;
+    std::vector<CommandClient::Answer> answers (clients);
+    std::vector<std::thread> threads;
+
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back ([&, i] { answers[(size_t) i] = CommandClient::send (server->getSocketFile(), { "set", juce::String (i) }); });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    for (int i = 0; i < clients; ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_EQ (answers[(size_t) i].status, Status::answered);
+        EXPECT_EQ (answers[(size_t) i].reply.out, "VU000001: set|" + juce::String (i));
+    }
+
+    EXPECT_EQ (handled.load(), clients);
+}
+
+TEST_F (CommandServerTest, aSocketAnotherHolderAnswersOnIsLeftToIt)
+{
+    auto first = makeServer (-1, "first ");
+    hold ("VU000001");
+    ASSERT_TRUE (eventually ([&] { return first->getSocketFile().exists(); }));
+
+    // A second holder of a unit by that name (a virtual one, or a claim kept
+    // within its process only) must not take the first one's commands.
+    auto second = makeServer (-1, "second ");
+    juce::Thread::sleep (100);
+    EXPECT_EQ (second->getSocketFile(), juce::File());
+
+    const auto answer = CommandClient::send (first->getSocketFile(), { "get" });
+    ASSERT_EQ (answer.status, Status::answered);
+    EXPECT_EQ (answer.reply.out, "first VU000001: get");
+
+    second.reset();
+    EXPECT_EQ (CommandClient::send (first->getSocketFile(), { "get" }).reply.out, "first VU000001: get");
+}
+
+TEST_F (CommandServerTest, aSocketOfAnotherUserNeverGetsTheCommand)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's socket needs root";
+
+    constexpr uid_t stranger = 65534;
+
+    // A file of theirs where the holder's socket would be.
+    const auto placed = RemoteCommand::socketFor ("VU000001", runtime);
+    leaveStaleSocket (placed);
+    ASSERT_EQ (::lchown (placed.getFullPathName().toRawUTF8(), stranger, stranger), 0);
+    EXPECT_EQ (CommandClient::send (placed, { "set", "mode=Stereo" }).status, Status::notOurs);
+
+    // A process of theirs listening on a file that is this user's.
+    const auto shared = folders.root.getChildFile ("shared");
+    ASSERT_TRUE (shared.createDirectory());
+    ::chmod (shared.getFullPathName().toRawUTF8(), 0777);
+    const auto socket = shared.getChildFile ("listener.sock");
+    int received[2];
+    ASSERT_EQ (::pipe (received), 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socket.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        // Nothing but system calls in the child of a process with threads,
+        // and never for long.
+        ::alarm (10);
+        const auto listener = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+        if (::setgid (stranger) != 0 || ::setuid (stranger) != 0
+            || ::bind (listener, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
+            || ::listen (listener, 4) != 0)
+            ::_exit (1);
+
+        const auto connection = ::accept (listener, nullptr, nullptr);
+        char chunk[256];
+        const auto count = connection >= 0 ? ::recv (connection, chunk, sizeof (chunk), 0) : -1;
+        [[maybe_unused]] const auto written = ::write (received[1], &count, sizeof (count));
+        ::_exit (0);
+    }
+
+    ASSERT_TRUE (eventually ([&] { return socket.exists(); }));
+    ASSERT_EQ (::lchown (socket.getFullPathName().toRawUTF8(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ (CommandClient::send (socket, { "set", "mode=Stereo" }).status, Status::notOurs);
+
+    ssize_t count = -1;
+    ASSERT_EQ (::read (received[0], &count, sizeof (count)), (ssize_t) sizeof (count));
+    EXPECT_EQ (count, 0) << "the request reached another user's process";
+    ::waitpid (child, nullptr, 0);
+    ::close (received[0]);
+    ::close (received[1]);
 }
