@@ -1,8 +1,16 @@
 #include "CommandExecutor.h"
 
 #include "CommandClient.h"
+#include "CommandParser.h"
 
+#include <cstdio>
 #include <ostream>
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace juce
 {
@@ -49,6 +57,85 @@ namespace
         return true;
     }
 
+    /** Up to limit + 1 bytes of the stream, to its end. */
+    juce::MemoryBlock readUpTo (std::FILE* stream, size_t limit)
+    {
+        juce::MemoryBlock data (limit + 1);
+        const auto read = std::fread (data.getData(), 1, data.getSize(), stream);
+        data.setSize (read);
+        return data;
+    }
+
+    /** Apply's document, read once and before anything else, into text: standard
+        input when it was named, otherwise a regular file only, since a fifo or a
+        device could keep the command waiting for good. The reason when it cannot.
+    */
+    juce::String readDocument (CliCommand& command)
+    {
+        const auto name = command.documentOnStdin ? juce::String ("standard input") : command.file.getFullPathName();
+        constexpr auto limit = (size_t) RemoteCommand::maxDocumentBytes;
+        juce::MemoryBlock data;
+
+        if (command.documentOnStdin)
+        {
+            data = readUpTo (stdin, limit);
+        }
+        else
+        {
+           #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+            // Opened without waiting: a fifo with no writer would block the open itself.
+            const auto descriptor = ::open (name.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat file {};
+
+            if (descriptor < 0)
+                return name + " cannot be read";
+
+            if (::fstat (descriptor, &file) != 0 || ! S_ISREG (file.st_mode))
+            {
+                ::close (descriptor);
+                return name + " is not a regular file";
+            }
+
+            auto* stream = ::fdopen (descriptor, "rb");
+
+            if (stream == nullptr)
+            {
+                ::close (descriptor);
+                return name + " cannot be read";
+            }
+
+            data = readUpTo (stream, limit);
+            std::fclose (stream);
+           #else
+            if (! command.file.existsAsFile())
+                return name + " is not a regular file";
+
+            juce::FileInputStream stream (command.file);
+
+            if (! stream.openedOk())
+                return name + " cannot be read";
+
+            stream.readIntoMemoryBlock (data, (juce::ssize_t) limit + 1);
+           #endif
+        }
+
+        if (data.getSize() > limit)
+            return name + " is longer than " + juce::String ((int) limit) + " bytes";
+
+        const auto* bytes = static_cast<const char*> (data.getData());
+
+        if (data.isEmpty() || ! juce::CharPointer_UTF8::isValidString (bytes, (int) data.getSize())
+            || std::find (bytes, bytes + data.getSize(), '\0') != bytes + data.getSize())
+            return name + " is not a state document of this program";
+
+        command.document = juce::String::fromUTF8 (bytes, (int) data.getSize());
+
+        if (CommandRunner::parseStateDocument (command.document) == nullptr)
+            return name + " is not a state document of this program";
+
+        return {};
+    }
+
     juce::String serialsText (const std::vector<DeviceInfo>& units)
     {
         juce::StringArray serials;
@@ -59,11 +146,11 @@ namespace
         return serials.joinIntoString (", ");
     }
 
-    /** The words the holder gets: the unit named, and a file by its full path,
-        since the holder does not work in this command's folder. */
+    /** The words the holder gets: the unit named, and apply's document as its
+        text, read here already: the holder opens no file for a command. */
     juce::StringArray wordsForHolder (const CliCommand& command, const juce::String& serial)
     {
-        auto words = command.verb == Verb::apply ? juce::StringArray ("apply", command.file.getFullPathName())
+        auto words = command.verb == Verb::apply ? juce::StringArray ("apply", CommandParser::documentOption, command.document)
                                                  : command.words;
 
         if (command.verb == Verb::apply || command.unitSerial.isEmpty())
@@ -83,14 +170,17 @@ CommandExecutor::CommandExecutor (AudioPluginAudioProcessor& processorToUse, std
 {
 }
 
-int CommandExecutor::execute (const CliCommand& command)
+int CommandExecutor::execute (const CliCommand& parsedCommand)
 {
-    if (command.verb == Verb::list)
-        return list (command.json);
+    if (parsedCommand.verb == Verb::list)
+        return list (parsedCommand.json);
+
+    auto command = parsedCommand;
 
     // A document that cannot be applied is refused before the unit is touched.
-    if (command.verb == Verb::apply && CommandRunner::readStateDocument (command.file) == nullptr)
-        return fail (command.file.getFullPathName() + " is not a state document of this program");
+    if (command.verb == Verb::apply)
+        if (const auto problem = readDocument (command); problem.isNotEmpty())
+            return fail (problem);
 
     const auto chosen = chooseUnit (command);
 
@@ -199,12 +289,21 @@ std::optional<int> CommandExecutor::handToHolder (const CliCommand& command, con
     if (socket == juce::File() || ! socket.exists())
         return std::nullopt;
 
-    const auto answer = CommandClient::send (socket, wordsForHolder (command, serial));
+    const auto words = wordsForHolder (command, serial);
+
+    if (RemoteCommand::encodeRequest (words).getNumBytesAsUTF8() > (size_t) RemoteCommand::maxRequestBytes)
+        return fail ("the command is too long to hand to the instance holding the unit");
+
+    const auto answer = CommandClient::send (socket, words);
 
     switch (answer.status)
     {
         case CommandClient::Answer::Status::noHolder:
             return std::nullopt;
+
+        // Neither sent to a stranger nor carried out here behind a holder's back.
+        case CommandClient::Answer::Status::notOurs:
+            return fail (socket.getFullPathName() + " is another user's: the command was not sent");
 
         case CommandClient::Answer::Status::noAnswer:
             return fail ("unit in use by another instance and not answering");

@@ -47,8 +47,13 @@ struct CliCommand
     juce::String presetName;
     /** "left" or "right" for the preset verbs. */
     juce::String channel;
-    /** The state document apply reads. */
+    /** The state document apply reads, as the command line names it. */
     juce::File file;
+    /** Whether apply reads its document from standard input: its file was "-" or /dev/stdin. */
+    bool documentOnStdin = false;
+    /** The state document apply installs, as text: what the command line
+        read from its file, or what came through the socket. */
+    juce::String document;
     /** The unit chosen with --unit; empty when none was. */
     juce::String unitSerial;
     bool json = false;

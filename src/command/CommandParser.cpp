@@ -71,7 +71,8 @@ namespace
     }
 
     // The verb's own words checked; values read, ids known.
-    CommandParser::Result completeCommand (CliCommand command, const VerbEntry& verb, const juce::StringArray& words)
+    CommandParser::Result completeCommand (CliCommand command, const VerbEntry& verb, const juce::StringArray& words,
+                                           CommandParser::Origin origin, bool hasDocument)
     {
         const auto wordCount = words.size();
         const auto needsChannel = command.verb == Verb::loadPreset || command.verb == Verb::savePreset;
@@ -81,6 +82,9 @@ namespace
 
         if (command.channel.isNotEmpty() && ! needsChannel)
             return usageError ("--channel goes with load-preset and save-preset");
+
+        if (hasDocument && command.verb != Verb::apply)
+            return usageError (juce::String (CommandParser::documentOption) + " goes with apply");
 
         switch (command.verb)
         {
@@ -132,10 +136,23 @@ namespace
                 break;
 
             case Verb::apply:
+                if (origin == CommandParser::Origin::holderSocket)
+                {
+                    if (wordCount != 0 || command.document.isEmpty())
+                        return usageError ("apply needs its state document by content");
+
+                    break;
+                }
+
                 if (wordCount != 1 || words[0].isEmpty())
                     return usageError ("apply needs one file");
 
-                command.file = juce::File::getCurrentWorkingDirectory().getChildFile (words[0]);
+                // "-" is standard input, as the tools around it take it.
+                command.documentOnStdin = words[0] == "-" || words[0] == "/dev/stdin";
+
+                if (words[0] != "-")
+                    command.file = juce::File::getCurrentWorkingDirectory().getChildFile (words[0]);
+
                 break;
 
             case Verb::help:
@@ -147,11 +164,12 @@ namespace
     }
 }
 
-CommandParser::Result CommandParser::parse (const juce::StringArray& arguments)
+CommandParser::Result CommandParser::parse (const juce::StringArray& arguments, Origin origin)
 {
     CliCommand command;
     const VerbEntry* verb = nullptr;
     juce::StringArray words;
+    auto hasDocument = false;
 
     // Help and version win over anything else on the line, as is usual.
     for (auto& word : arguments)
@@ -189,6 +207,17 @@ CommandParser::Result CommandParser::parse (const juce::StringArray& arguments)
 
             command.channel = *value;
         }
+        // Only through the socket: on the command line it is an unknown option.
+        else if (origin == Origin::holderSocket && (word == documentOption || word.startsWith (juce::String (documentOption) + "=")))
+        {
+            const auto value = optionValue (arguments, i, documentOption);
+
+            if (! value.has_value())
+                return usageError ("apply needs its state document by content");
+
+            command.document = *value;
+            hasDocument = true;
+        }
         // A negative number is a value, not an option: "set gain_lo_left=-3" has none, but a name may.
         else if (word.startsWith ("-") && word.length() > 1 && verb == nullptr)
         {
@@ -217,7 +246,7 @@ CommandParser::Result CommandParser::parse (const juce::StringArray& arguments)
         return usageError ("no command given");
 
     command.words = arguments;
-    return completeCommand (std::move (command), *verb, words);
+    return completeCommand (std::move (command), *verb, words, origin, hasDocument);
 }
 
 juce::String CommandParser::usage (const juce::String& programName)

@@ -22,8 +22,22 @@ public:
         juce::String problem;
     };
 
+    /** Where the words come from. The command line names apply's document
+        by its file; the socket to the instance holding the unit carries the
+        document itself, as "apply --document TEXT", and never a path: the
+        holder opens no file for a command. Each refuses the other's form.
+    */
+    enum class Origin
+    {
+        commandLine,
+        holderSocket
+    };
+
     /** The words after the program's name. */
-    static Result parse (const juce::StringArray& arguments);
+    static Result parse (const juce::StringArray& arguments, Origin origin = Origin::commandLine);
+
+    /** The option that carries apply's document through the socket. */
+    static constexpr const char* documentOption = "--document";
 
     /** What --help prints: the verbs, the options and the parameter ids. */
     static juce::String usage (const juce::String& programName);

@@ -33,9 +33,11 @@ CommandRunner::CommandRunner (AudioPluginAudioProcessor& processorToUse, Folders
 {
 }
 
-std::unique_ptr<juce::XmlElement> CommandRunner::readStateDocument (const juce::File& file)
+CommandRunner::~CommandRunner() = default;
+
+std::unique_ptr<juce::XmlElement> CommandRunner::parseStateDocument (const juce::String& text)
 {
-    auto document = SafeXmlParser::parseFile (file);
+    auto document = SafeXmlParser::parse (text);
 
     if (document == nullptr || ! document->hasTagName (AudioPluginAudioProcessor::stateType))
         return nullptr;
@@ -111,15 +113,22 @@ CommandRunner::Outcome CommandRunner::set (const CliCommand& command)
     return writesStarted();
 }
 
+PresetManager& CommandRunner::presetStore()
+{
+    if (presets == nullptr)
+        presets = std::make_unique<PresetManager> (processor.parameters, folders.presets, folders.logs);
+
+    return *presets;
+}
+
 CommandRunner::Outcome CommandRunner::loadPreset (const CliCommand& command)
 {
-    PresetManager presets (processor.parameters, folders.presets, folders.logs);
     auto& link = processor.controlThread;
 
     // As the channel's preset box does: the preset goes in whole, then the
     // channel goes to the unit, paced.
     link.holdSendingOnThisThread();
-    const auto loaded = presets.loadPreset (command.presetName, command.channel);
+    const auto loaded = presetStore().loadPreset (command.presetName, command.channel);
     link.resumeSending();
 
     if (loaded.failed())
@@ -136,8 +145,7 @@ CommandRunner::Outcome CommandRunner::loadPreset (const CliCommand& command)
 
 CommandRunner::Outcome CommandRunner::savePreset (const CliCommand& command)
 {
-    PresetManager presets (processor.parameters, folders.presets, folders.logs);
-    const auto saved = presets.savePreset (command.presetName, command.channel);
+    const auto saved = presetStore().savePreset (command.presetName, command.channel);
     return saved.wasOk() ? Outcome() : failure (saved.getErrorMessage());
 }
 
@@ -155,10 +163,11 @@ CommandRunner::Outcome CommandRunner::dump()
 
 CommandRunner::Outcome CommandRunner::apply (const CliCommand& command)
 {
-    auto document = readStateDocument (command.file);
+    auto document = parseStateDocument (command.document);
 
     if (document == nullptr)
-        return failure (command.file.getFullPathName() + " is not a state document of this program");
+        return failure ((command.file != juce::File() ? command.file.getFullPathName() : juce::String ("the document"))
+                        + " is not a state document of this program");
 
     // A document changes the settings, never the unit this instance works on
     // nor whether it reconnects at its next start: its own device node goes

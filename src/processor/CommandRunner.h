@@ -3,12 +3,15 @@
 #include "AudioPluginAudioProcessor.h"
 #include "CliCommand.h"
 
+class PresetManager;
+
 //==============================================================================
 /**
     Carries a command out on a processor whose link has the unit open, so that
     it changes exactly what the same change on screen would: each value as a
     gesture, a preset through the preset manager onto its channel, a state
-    document through setStateInformation. get and dump read the live values.
+    document (its text: a runner opens no file) through setStateInformation.
+    get and dump read the live values.
 
     Message thread only. It starts the writes and leaves the wait for them to
     its caller: the command line's own processor pumps its message queue
@@ -38,12 +41,13 @@ public:
     };
 
     CommandRunner (AudioPluginAudioProcessor& processor, Folders folders);
+    ~CommandRunner();
 
     /** Carries out get, set, load-preset, save-preset, dump or apply; refuses the others. */
     Outcome run (const CliCommand& command);
 
-    /** The state document in the file; nullptr when it is none of this program's. */
-    static std::unique_ptr<juce::XmlElement> readStateDocument (const juce::File& file);
+    /** The state document in the text; nullptr when it is none of this program's. */
+    static std::unique_ptr<juce::XmlElement> parseStateDocument (const juce::String& text);
 
     /** What a command says when its writes did not all reach the unit. */
     static constexpr const char* writesLateText = "the unit did not take the changes in time";
@@ -56,9 +60,13 @@ private:
     Outcome savePreset (const CliCommand& command);
     Outcome dump();
     Outcome apply (const CliCommand& command);
+    /** The preset store every preset command uses, made at the first. */
+    PresetManager& presetStore();
 
     AudioPluginAudioProcessor& processor;
     const Folders folders;
+    /** One store for the runner's life, as a channel panel keeps one: one log file, however many commands. */
+    std::unique_ptr<PresetManager> presets;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandRunner)
 };

@@ -6,6 +6,9 @@ namespace
 {
     using Verb = CliCommand::Verb;
 
+    /** How long a call already running on the message thread may still take once its deadline has passed. */
+    constexpr int runningCallGraceMs = 2000;
+
     bool isPast (juce::uint32 deadline)
     {
         return juce::Time::getMillisecondCounter() > deadline;
@@ -54,7 +57,7 @@ juce::String CommandService::heldSerial() const
 
 RemoteCommand::Reply CommandService::carryOut (const juce::StringArray& words, const juce::String& serial)
 {
-    const auto parsed = CommandParser::parse (words);
+    const auto parsed = CommandParser::parse (words, CommandParser::Origin::holderSocket);
 
     if (! parsed.command.has_value())
         return RemoteCommand::refusal (parsed.exitCode, parsed.problem);
@@ -118,9 +121,10 @@ bool CommandService::onMessageThread (std::function<void()> call, juce::uint32 d
             if (auto expected = (int) waiting; state->compare_exchange_strong (expected, givenUp))
                 return false;
 
-            // It is running on the message thread, which finishes it.
-            done->wait (-1);
-            break;
+            // It is running on the message thread, which finishes it: it reads
+            // no file and waits for nothing, but a message thread stuck
+            // elsewhere in it must not hold the reply, nor this thread, for good.
+            return done->wait (runningCallGraceMs);
         }
     }
 

@@ -27,7 +27,9 @@ public:
 
 private:
     RemoteCommand::Reply carryOut (const juce::StringArray& words, const juce::String& serial);
-    /** Runs the call on the message thread and waits for it; false when it did not run by the deadline. */
+    /** Runs the call on the message thread and waits for it, bounded; false
+        when it did not run by the deadline, or, having started, did not end
+        soon after it. */
     bool onMessageThread (std::function<void()> call, juce::uint32 deadline);
     /** Waits until the link has written everything, including what the calls it posted queued. */
     bool writesFinished (juce::uint32 deadline);

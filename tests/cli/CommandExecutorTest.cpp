@@ -12,6 +12,8 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace
 {
     constexpr const char* serial = "TQ9C0001";
@@ -179,6 +181,12 @@ TEST_F (CommandExecutorTest, failuresSayWhyOnOneLineAndWriteNothing)
         { "missing preset", [] {}, "load-preset nothing --channel left", "nothing" },
         { "not a state document", [this] { folders.root.getChildFile ("state.xml").replaceWithText ("<PRESET/>"); },
           "apply " + folders.root.getChildFile ("state.xml").getFullPathName(), "is not a state document" },
+        // A fifo nobody writes to would keep the command waiting for good.
+        { "a fifo for a document", [this] { ::mkfifo (folders.root.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600); },
+          "apply " + folders.root.getChildFile ("fifo").getFullPathName(), "fifo is not a regular file" },
+        { "a document too long to be one",
+          [this] { folders.root.getChildFile ("long.xml").replaceWithText ("<STATE>" + juce::String::repeatedString (" ", 20000) + "</STATE>"); },
+          "apply " + folders.root.getChildFile ("long.xml").getFullPathName(), "long.xml is longer than 16384 bytes" },
     };
 
     for (auto& c : cases)

@@ -50,6 +50,7 @@ TEST (CommandParser, wordsMakeTheVerbOrNameTheirMistake)
         { "save-preset warm --channel=right", ExitCode::done, Verb::savePreset, "" },
         { "dump --unit=TQ9A0001", ExitCode::done, Verb::dump, "" },
         { "apply state.xml", ExitCode::done, Verb::apply, "" },
+        { "apply -", ExitCode::done, Verb::apply, "" },
 
         { "", ExitCode::usage, Verb::help, "no command" },
         { "--frobnicate", ExitCode::usage, Verb::help, "unknown option \"--frobnicate\"" },
@@ -67,6 +68,8 @@ TEST (CommandParser, wordsMakeTheVerbOrNameTheirMistake)
         { "get --channel left", ExitCode::usage, Verb::help, "--channel goes with" },
         { "list --unit", ExitCode::usage, Verb::help, "--unit needs a serial" },
         { "apply", ExitCode::usage, Verb::help, "one file" },
+        // The socket's form of apply is no option a user can type.
+        { "apply --document <STATE/>", ExitCode::usage, Verb::help, "unknown option \"--document\"" },
 
         // A bad value is a failure of its own, named with the range, and makes no command.
         { "set gain_lo_left=-3.5 gain_mid_left=11", ExitCode::failed, Verb::help, "gain_mid_left: \"11\" is outside" },

@@ -188,11 +188,15 @@ TEST_F (HeldUnitCommandsTest, presetsDumpAndApplyUseTheHoldersFoldersAndKeepItsU
     auto* device = document->getChildByName (AudioPluginAudioProcessor::deviceNodeType);
     ASSERT_NE (device, nullptr);
     device->setAttribute (AudioPluginAudioProcessor::deviceNameProperty, "Vostrel_TQ9 ELSEWHERE");
-    const auto file = folders.root.getChildFile ("state.xml");
-    ASSERT_TRUE (file.replaceWithText (document->toString()));
     bus.clearRecord (serial);
 
-    const auto applied = send ({ "apply", file.getFullPathName() });
+    // The document comes as its text: the holder opens no path a command
+    // names, which could be a fifo or a terminal that never ends.
+    const auto byPath = send ({ "apply", folders.root.getChildFile ("state.xml").getFullPathName() });
+    EXPECT_EQ (byPath.exitCode, ExitCode::usage);
+    EXPECT_TRUE (byPath.err.contains ("by content")) << byPath.err;
+
+    const auto applied = send ({ "apply", "--document", document->toString() });
     ASSERT_EQ (applied.exitCode, ExitCode::done) << applied.err;
     EXPECT_EQ (shown ("gain_lo_left"), "2.5 dB");
     EXPECT_EQ (writes(), (std::vector<Bytes> { { (std::uint8_t) ControlMap::getControlNumber ("gain_lo_left"), 25 } }));
@@ -231,6 +235,9 @@ TEST_F (HeldUnitCommandsTest, hostileRequestsGetAReasonAndChangeNothing)
         { "an unknown verb", "[\"frobnicate\"]\n", ExitCode::usage, "unknown command" },
         { "a verb for no held unit", "[\"list\"]\n", ExitCode::usage, "only get, set" },
         { "a value out of range", "[\"set\",\"gain_lo_left=99\"]\n", ExitCode::failed, "gain_lo_left" },
+        { "a path for apply", "[\"apply\",\"/dev/stdin\"]\n", ExitCode::usage, "by content" },
+        { "a document for another verb", "[\"set\",\"gain_lo_left=0\",\"--document\",\"<a/>\"]\n", ExitCode::usage, "goes with apply" },
+        { "not a state document", "[\"apply\",\"--document\",\"<PRESET/>\"]\n", ExitCode::failed, "not a state document" },
         { "another unit", "[\"set\",\"gain_lo_left=0\",\"--unit\",\"TQ9C0002\"]\n", ExitCode::failed, "not TQ9C0002" },
     };
 
@@ -251,6 +258,18 @@ TEST_F (HeldUnitCommandsTest, hostileRequestsGetAReasonAndChangeNothing)
     MessagePump::flush();
     EXPECT_EQ (savedState()->toString(), before);
     EXPECT_TRUE (writes().empty());
+}
+
+TEST_F (HeldUnitCommandsTest, presetCommandsShareTheHoldersOnePresetLog)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto name = "take " + juce::String (i);
+        ASSERT_EQ (send ({ "save-preset", name, "--channel", "left" }).exitCode, ExitCode::done);
+        ASSERT_EQ (send ({ "load-preset", name, "--channel", "right" }).exitCode, ExitCode::done);
+    }
+
+    EXPECT_EQ (folders.logs.findChildFiles (juce::File::findFiles, false).size(), 1);
 }
 
 TEST_F (HeldUnitCommandsTest, theSocketGoesWithTheUnit)

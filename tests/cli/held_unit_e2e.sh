@@ -74,6 +74,51 @@ cli set gain_lo_left=99
 expect_equal "a bad value's exit code" "$status" 1
 grep -q "^$name: .*gain_lo_left" "$work/err" || fail "a bad value: $(cat "$work/err")"
 
+# Commands that come at once are each carried out by the window: none finds
+# the socket busy and opens a unit of its own instead.
+settings_at_once=(gain_mid_left=1 gain_hi_left=2 gain_lo_right=3 gain_hi_right=4
+    lo_switch_left=off mid_switch_left=off hi_switch_left=off
+    lo_switch_right=off mid_switch_right=off hi_switch_right=off in_button_right=off ins_button_left=on)
+for i in "${!settings_at_once[@]}"; do
+    (cd "$work" && exec_as_user timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY \
+        LD_PRELOAD="$preload" TQ9_VIRTUAL_UNIT_SOCKET="$work/cli-unit-$i.sock" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        "$program" set "${settings_at_once[$i]}") >"$work/at-once-$i.out" 2>"$work/at-once-$i.err" &
+    pids[$i]=$!
+done
+for i in "${!settings_at_once[@]}"; do
+    wait "${pids[$i]}" || fail "${settings_at_once[$i]} at once: exit code $?; stderr: $(cat "$work/at-once-$i.err")"
+done
+cli get gain_mid_left gain_hi_left gain_lo_right gain_hi_right lo_switch_left mid_switch_left hi_switch_left \
+    lo_switch_right mid_switch_right hi_switch_right in_button_right ins_button_left
+expect_equal "the values set at once" "$(cat "$work/out")" "$(printf '%s\n' gain_mid_left="1.0 dB" gain_hi_left="2.0 dB" \
+    gain_lo_right="3.0 dB" gain_hi_right="4.0 dB" lo_switch_left=off mid_switch_left=off hi_switch_left=off \
+    lo_switch_right=off mid_switch_right=off hi_switch_right=off in_button_right=off ins_button_left=on)"
+
+# A state document from a pipe reaches the window as its text: the window
+# never opens a path a command names, so it neither waits on its own stdin
+# nor hangs on a fifo, and answers the next command at once.
+cli dump
+[ "$status" -eq 0 ] || fail "dump: exit code $status; stderr: $(cat "$work/err")"
+state_with() { sed "s/\(id=\"gain_mid_right\" value=\"\)[^\"]*\"/\1$1\"/" "$work/out.dump"; }
+cp "$work/out" "$work/out.dump"
+cli apply /dev/stdin < <(state_with 2.5)
+[ "$status" -eq 0 ] || fail "apply /dev/stdin: exit code $status; stderr: $(cat "$work/err")"
+cli get gain_mid_right
+expect_equal "the value applied from /dev/stdin" "$(cat "$work/out")" "gain_mid_right=2.5 dB"
+cli apply - < <(state_with 1.5)
+[ "$status" -eq 0 ] || fail "apply -: exit code $status; stderr: $(cat "$work/err")"
+cli get gain_mid_right
+expect_equal "the value applied from -" "$(cat "$work/out")" "gain_mid_right=1.5 dB"
+
+mkfifo "$work/fifo"
+chmod 666 "$work/fifo"
+cli apply "$work/fifo"
+expect_equal "a fifo's exit code" "$status" 1
+grep -q "^$name: .*fifo is not a regular file" "$work/err" || fail "a fifo: $(cat "$work/err")"
+cli get gain_mid_right
+[ "$status" -eq 0 ] || fail "get after a fifo: exit code $status; stderr: $(cat "$work/err")"
+
 kill -TERM "$program_pid"
 wait_for_exit 20
 saved="$("$probe" "$settings" gain_lo_left)"

@@ -50,13 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size <= (size_t) RemoteCommand::maxRequestBytes / 2 && (! again.words.has_value() || *again.words != *request.words))
         FuzzChecks::fail ("a request's words do not survive encoding");
 
-    const auto parsed = CommandParser::parse (*request.words);
+    const auto parsed = CommandParser::parse (*request.words, CommandParser::Origin::holderSocket);
 
     if (parsed.command.has_value() == parsed.problem.isNotEmpty())
         FuzzChecks::fail ("a command must be made or refused with a reason");
 
     if (! parsed.command.has_value())
         return 0;
+
+    if (parsed.command->verb == CliCommand::Verb::apply && parsed.command->document.isEmpty())
+        FuzzChecks::fail ("apply through the socket must carry its document");
 
     for (auto& setting : parsed.command->settings)
     {
