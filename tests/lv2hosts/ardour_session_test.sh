@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Both plug-in formats in Ardour's session scripting (ardour7-lua, no window,
 # dummy audio engine): inserted on tracks, Mode set, the session saved and
-# loaded again, and the plug-ins back with that Mode (ardour_session.lua).
+# loaded again, and the plug-ins back with that Mode; the LV2, its state
+# pointed at a virtual unit (preloaded into Ardour), sends the unit the loaded
+# session and takes a turn of the unit's knob (ardour_session.lua).
 # Ardour finds VST3 plug-ins only once its scanner has indexed them; the
 # test indexes its own copy. Run as an unprivileged user when started as root,
 # with an Xvfb of its own for the plug-ins, which open an X display even with
 # no window.
-#   ardour_session_test.sh --vst3 BUNDLE --lv2 BUNDLE --uri URI
+#   ardour_session_test.sh --vst3 BUNDLE --lv2 BUNDLE --uri URI --preload LIBRARY --unit-tool TQ9_UNIT
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,16 +17,20 @@ source "$here/../xvfb_helpers.sh"
 vst3=""
 lv2=""
 uri=""
+preload=""
+unit_tool=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --vst3) vst3="$2"; shift 2 ;;
         --lv2) lv2="$2"; shift 2 ;;
         --uri) uri="$2"; shift 2 ;;
+        --preload) preload="$2"; shift 2 ;;
+        --unit-tool) unit_tool="$2"; shift 2 ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
-if [ -z "$vst3" ] || [ -z "$lv2" ] || [ -z "$uri" ]; then
-    echo "usage: $0 --vst3 BUNDLE --lv2 BUNDLE --uri URI" >&2
+if [ -z "$vst3" ] || [ -z "$lv2" ] || [ -z "$uri" ] || [ -z "$preload" ] || [ -z "$unit_tool" ]; then
+    echo "usage: $0 --vst3 BUNDLE --lv2 BUNDLE --uri URI --preload LIBRARY --unit-tool TQ9_UNIT" >&2
     exit 2
 fi
 ardour_libraries=/usr/lib/ardour7
@@ -45,6 +51,8 @@ cp -r "$lv2" "$home/.lv2/"
 # module, to the second.
 touch -d "1 minute ago" "$home/.vst3/$(basename "$vst3")/Contents/"*/*.so
 cp "$here/ardour_session.lua" "$scratch/"
+preload="$(user_copy "$scratch" "$preload")"
+unit_tool="$(user_copy "$scratch" "$unit_tool")"
 user_scratch "$scratch"
 chmod 700 "$scratch/runtime"
 start_xvfb 640x480
@@ -57,7 +65,9 @@ as_user env LD_LIBRARY_PATH="$ardour_libraries" timeout 60 "$ardour_libraries/ar
 
 echo "--- ardour7-lua"
 status=0
-as_user env TQ9_SESSION_DIR="$scratch/session" TQ9_LV2_URI="$uri" \
+# Only the plug-ins call the HID library, so only they meet the virtual unit.
+as_user env TQ9_SESSION_DIR="$scratch/session" TQ9_LV2_URI="$uri" TQ9_UNIT_TOOL="$unit_tool" \
+    TQ9_VIRTUAL_UNITS=VU000001 TQ9_VIRTUAL_UNIT_SOCKET="$scratch/unit.sock" LD_PRELOAD="$preload" \
     timeout 120 ardour7-lua "$scratch/ardour_session.lua" >"$scratch/ardour.log" 2>&1 || status=$?
 cat "$scratch/ardour.log"
 if [ "$status" -ne 0 ] || ! grep -qx "ardour: passed" "$scratch/ardour.log"; then
