@@ -47,6 +47,8 @@ struct CliCommand
     juce::String presetName;
     /** "left" or "right" for the preset verbs. */
     juce::String channel;
+    /** Whether save-preset replaces a preset of the name, moving the old file to the trash. */
+    bool force = false;
     /** The state document apply reads. */
     juce::File file;
     /** The unit chosen with --unit; empty when none was. */
