@@ -47,6 +47,8 @@ struct CliCommand
     juce::String presetName;
     /** "left" or "right" for the preset verbs. */
     juce::String channel;
+    /** Whether save-preset replaces a preset of the name, moving the old file to the trash. */
+    bool force = false;
     /** The state document apply reads, as the command line names it. */
     juce::File file;
     /** Whether apply reads its document from standard input: its file was "-" or /dev/stdin. */

@@ -86,6 +86,9 @@ namespace
         if (hasDocument && command.verb != Verb::apply)
             return usageError (juce::String (CommandParser::documentOption) + " goes with apply");
 
+        if (command.force && command.verb != Verb::savePreset)
+            return usageError ("--force goes with save-preset");
+
         switch (command.verb)
         {
             case Verb::list:
@@ -189,6 +192,10 @@ CommandParser::Result CommandParser::parse (const juce::StringArray& arguments, 
         {
             command.json = true;
         }
+        else if (word == "--force")
+        {
+            command.force = true;
+        }
         else if (word == "--unit" || word.startsWith ("--unit="))
         {
             const auto value = optionValue (arguments, i, "--unit");
@@ -266,6 +273,7 @@ juce::String CommandParser::usage (const juce::String& programName)
          << "  --demo                                  the window with a simulated unit, DEMO0001\n"
          << "  --unit SERIAL                           the unit to work on, when several are present\n"
          << "  --channel left|right                    the channel of a preset\n"
+         << "  --force                                 save-preset replaces a preset of that name\n"
          << "  --json                                  list and get print JSON\n"
          << "  -h, --help                              this text\n"
          << "  -V, --version                           the program's version\n"

@@ -307,7 +307,7 @@ void ChannelPanel::savePresetWithDialog (juce::ComboBox& otherBox)
                              [this, &otherBox, focused] (const juce::FileChooser& chooser)
                              {
                                  if (const auto saved = saveChosenFile (chooser.getResult(), otherBox); saved.failed())
-                                     showSaveFailure (saved);
+                                     onSaveFailure (saved);
                                  else if (focused != nullptr && focused->isShowing())
                                      focused->grabKeyboardFocus();
                              });
@@ -319,18 +319,72 @@ juce::Result ChannelPanel::saveChosenFile (const juce::File& chosen, juce::Combo
     if (chosen == juce::File())
         return juce::Result::ok();
 
-    const auto saved = presetManager.savePreset (getTypedName (chosen), channelName);
+    const auto name = getTypedName (chosen);
+    const auto existing = presetManager.findPreset (name);
+
+    if (existing.isEmpty())
+        return saveTypedName (name, PresetManager::Existing::refuse, otherBox);
+
+    // The boxes go with the panels.
+    const juce::Component::SafePointer<juce::Component> box (&presetBox);
+    const juce::Component::SafePointer<juce::ComboBox> other (&otherBox);
+
+    showQuestion (createReplaceQuestion (existing, name), [this, box, other, name] (int result)
+    {
+        if (box == nullptr || other == nullptr || result != 1)
+            return;
+
+        if (const auto saved = saveTypedName (name, PresetManager::Existing::replace, *other); saved.failed())
+            onSaveFailure (saved);
+    });
+
+    return juce::Result::ok();
+}
+
+juce::Result ChannelPanel::saveTypedName (const juce::String& name, PresetManager::Existing existing, juce::ComboBox& otherBox)
+{
+    const auto replaced = presetManager.findPreset (name);
+    const auto saved = presetManager.savePreset (name, channelName, existing);
 
     if (saved.failed())
         return saved;
 
     fillPresetBox (presetBox, presetManager.getCurrentPresetName().toString());
+
+    // A preset replaced under its name in another case is the same preset:
+    // the other channel keeps it under the new one, as after a rename.
+    if (otherPanel != nullptr && replaced.isNotEmpty() && replaced != name)
+        otherPanel->followRename (replaced, name);
+
     refreshPresetBox (otherBox);
 
     if (otherPanel != nullptr)
         otherPanel->refreshPresetBox (otherPanel->presetBox);
 
     return saved;
+}
+
+juce::MessageBoxOptions ChannelPanel::createReplaceQuestion (const juce::String& existing, const juce::String& name)
+{
+    // Worded as the framework's own question before an export replaces a file.
+    auto message = juce::translate ("There's already a preset called: NAME").replace ("NAME", existing) + "\n\n"
+                   + juce::translate ("Are you sure you want to replace it? The old preset goes to the trash.");
+
+    if (name != existing)
+        message << " " << juce::translate ("The new one is called: NAME").replace ("NAME", name);
+
+    return juce::MessageBoxOptions()
+        .withIconType (juce::MessageBoxIconType::WarningIcon)
+        .withTitle (juce::translate ("Preset already exists"))
+        .withMessage (message)
+        .withButton (juce::translate ("Replace"))
+        .withButton (juce::translate ("Cancel"))
+        .withAssociatedComponent (&presetBox);
+}
+
+void ChannelPanel::showQuestionBox (const juce::MessageBoxOptions& options, std::function<void (int)> answered)
+{
+    juce::AlertWindow::showAsync (options, std::move (answered));
 }
 
 juce::String ChannelPanel::getTypedName (const juce::File& chosen) const

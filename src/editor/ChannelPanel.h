@@ -71,8 +71,21 @@ public:
         preset: a name typed with a slash arrives as a file in a sub-folder, and
         is refused as that name. A save that fails writes nothing, leaves both
         boxes as they were and says why.
+
+        When a preset has the name already, in any case, showQuestion asks
+        first, as an export asks before it replaces a file, and the result is
+        ok: "Replace" saves under the name as typed and moves the old file to the
+        trash, "Cancel" changes nothing; a failure then goes to onSaveFailure.
     */
     juce::Result saveChosenFile (const juce::File& chosen, juce::ComboBox& otherBox);
+
+    /** Shows a question in a message box and calls back with the framework's
+        answer: 1 for the first button, 0 for "Cancel". Tests answer for the user.
+    */
+    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> showQuestion { showQuestionBox };
+
+    /** Called with the reason when a save from the dialog fails. */
+    std::function<void (const juce::Result&)> onSaveFailure { showSaveFailure };
 
     /** The other channel's panel, whose preset box then follows every preset
         saved, renamed, deleted or imported here. The editor links both ways.
@@ -111,6 +124,9 @@ public:
     //==============================================================================
     /** Tells the user, in a message box, that a preset was not saved and why. */
     static void showSaveFailure (const juce::Result& failure);
+
+    /** Shows a question in the framework's message box. */
+    static void showQuestionBox (const juce::MessageBoxOptions& options, std::function<void (int)> answered);
 
     /** Tells the user, in a message box titled "Preset not imported", which
         presets were not imported and why.
@@ -177,6 +193,12 @@ private:
         the file chosen is outside the folder.
     */
     juce::String getTypedName (const juce::File& chosen) const;
+
+    /** Saves the channel under the name typed and refills both boxes. */
+    juce::Result saveTypedName (const juce::String& name, PresetManager::Existing existing, juce::ComboBox& otherBox);
+
+    /** Whether to replace the preset existing with one called name. */
+    juce::MessageBoxOptions createReplaceQuestion (const juce::String& existing, const juce::String& name);
 
     /** This panel and, once linked, the other. */
     juce::Array<ChannelPanel*> getBothPanels();

@@ -133,6 +133,20 @@ namespace
 
     const char* const nameOutsideFolder = "a preset name cannot name another folder.";
 
+    // Where the files a failed save had already moved away are.
+    juce::String inTheTrash (const juce::StringArray& names)
+    {
+        const auto quoted = "\"" + names.joinIntoString ("\" and \"") + "\"";
+        return names.size() == 1 ? "the old preset " + quoted + " is in the trash."
+                                 : "the old presets " + quoted + " are in the trash.";
+    }
+
+    // Why a name is refused when another preset has it already, in any case.
+    juce::String nameTaken (const juce::String& existing)
+    {
+        return "a preset named \"" + existing + "\" is already in the preset folder.";
+    }
+
     // The system's own words for the last failed call, e.g. "Permission denied".
     juce::String lastSystemError()
     {
@@ -141,7 +155,10 @@ namespace
 
     // Written under a name that is never listed as a preset, then renamed over
     // the preset, so that the preset file is always either the old or the new one.
-    juce::Result writeAtomically (const juce::MemoryBlock& bytes, const juce::File& target)
+    // beforeRenaming runs once the bytes are all written; its failure stops the
+    // write with nothing renamed.
+    juce::Result writeAtomically (const juce::MemoryBlock& bytes, const juce::File& target,
+                                  const std::function<juce::Result()>& beforeRenaming = {})
     {
         const auto folder = target.getParentDirectory();
 
@@ -172,6 +189,10 @@ namespace
         if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
             return juce::Result::fail ("the disk is full (" + juce::String (temporary.getFile().getSize()) + " of "
                                        + juce::String (bytes.getSize()) + " bytes written)");
+
+        if (beforeRenaming != nullptr)
+            if (const auto ready = beforeRenaming(); ready.failed())
+                return ready;
 
         if (! temporary.overwriteTargetFileWithTemporary())
             return juce::Result::fail (lastSystemError());
@@ -223,7 +244,8 @@ namespace
     // yet: the file goes into its files folder, and a record of where it came
     // from and when into its info folder, so that the file manager can put it
     // back. The framework's own move writes no record, looks in ~/.Trash first
-    // and gives up when the trash has never been made.
+    // and gives up when the trash has never been made. A failure's reason
+    // leaves the file where it was.
     juce::Result moveToTrash (const juce::File& file)
     {
         const auto trash = getDataHome().getChildFile ("Trash");
@@ -235,7 +257,7 @@ namespace
         {
             if (! folder.isDirectory() && folder.createDirectory().failed())
                 return juce::Result::fail ("there is no trash to move it to (" + folder.getFullPathName()
-                                           + " cannot be made), so nothing was deleted.");
+                                           + " cannot be made)");
         }
 
         // What is in the trash is the user's alone.
@@ -261,7 +283,7 @@ namespace
                 continue;
 
             if (descriptor < 0)
-                return juce::Result::fail ("the trash cannot be written (" + lastSystemError() + "), so nothing was deleted.");
+                return juce::Result::fail ("the trash cannot be written (" + lastSystemError() + ")");
 
             const auto written = ::write (descriptor, record.toRawUTF8(), record.getNumBytesAsUTF8());
             ::close (descriptor);
@@ -273,26 +295,26 @@ namespace
                 if (trashed.exists())
                     continue;
 
-                return juce::Result::fail ("the trash cannot be written, so nothing was deleted.");
+                return juce::Result::fail ("the trash cannot be written");
             }
 
             if (std::rename (file.getFullPathName().toRawUTF8(), trashed.getFullPathName().toRawUTF8()) != 0)
             {
                 const auto why = lastSystemError();
                 recordFile.deleteFile();
-                return juce::Result::fail ("it cannot be moved to the trash (" + why + "), so nothing was deleted.");
+                return juce::Result::fail ("it cannot be moved to the trash (" + why + ")");
             }
 
             return juce::Result::ok();
         }
 
-        return juce::Result::fail ("the trash holds too many files of that name, so nothing was deleted.");
+        return juce::Result::fail ("the trash holds too many files of that name");
     }
    #else
     juce::Result moveToTrash (const juce::File& file)
     {
         if (! file.moveToTrash())
-            return juce::Result::fail ("there is no trash to move it to, so nothing was deleted.");
+            return juce::Result::fail ("there is no trash to move it to");
 
         return juce::Result::ok();
     }
@@ -419,7 +441,29 @@ juce::StringArray PresetManager::getPresetNames() const
     return names;
 }
 
-juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& channel)
+juce::String PresetManager::findPreset (const juce::String& name) const
+{
+    const auto names = getPresetNames();
+
+    // Folders written by earlier versions may hold names that differ only in
+    // case: the exact one is that preset, and otherwise the first listed.
+    if (names.contains (name))
+        return name;
+
+    for (const auto& listed : names)
+        if (listed.equalsIgnoreCase (name))
+            return listed;
+
+    return {};
+}
+
+juce::File PresetManager::findPresetFile (const juce::String& name) const
+{
+    const auto listed = findPreset (name);
+    return getPresetFile (listed.isNotEmpty() ? listed : name);
+}
+
+juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& channel, Existing existing)
 {
     if (const auto checked = checkPresetName (name); checked.failed())
         return presetFailure (name, {}, "saved", checked.getErrorMessage());
@@ -434,21 +478,49 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     if (file.isDirectory())
         return refuse ("a folder of that name is in the way.");
 
+    // Every file of the name in any case: one on Windows and macOS, and as
+    // many as earlier versions left here.
+    juce::StringArray replaced;
+
+    for (const auto& listed : getPresetNames())
+        if (listed.equalsIgnoreCase (name))
+            replaced.add (listed);
+
+    if (! replaced.isEmpty() && existing == Existing::refuse)
+        return presetFailure (name, {}, "saved", nameTaken (findPreset (name)));
+
     const auto xml = createPresetXml (parameters->copyState(), channel);
 
     if (xml == nullptr)
         return refuse ("the values could not be written.");
 
-    if (const auto written = writeAtomically (textOf (*xml), file); written.failed())
-        return refuse (written.getErrorMessage() + ".");
+    // The old files go to the trash only once the new one is written in
+    // full, and the new one takes the name as given.
+    juce::StringArray trashed;
+    const auto trashReplaced = [&]
+    {
+        for (const auto& old : replaced)
+        {
+            if (const auto moved = moveToTrash (getPresetFile (old)); moved.failed())
+                return juce::Result::fail (moved.getErrorMessage() + (trashed.isEmpty() ? ", so nothing was replaced" : ""));
+
+            trashed.add (old);
+        }
+
+        return juce::Result::ok();
+    };
+
+    if (const auto written = writeAtomically (textOf (*xml), file, trashReplaced); written.failed())
+        return refuse (written.getErrorMessage() + (trashed.isEmpty() ? "." : "; " + inTheTrash (trashed)));
 
     currentPresetName = name;
     return juce::Result::ok();
 }
 
-juce::Result PresetManager::renamePreset (const juce::String& name, const juce::String& newName)
+juce::Result PresetManager::renamePreset (const juce::String& nameInAnyCase, const juce::String& newName)
 {
-    const auto file = getPresetFile (name);
+    const auto file = findPresetFile (nameInAnyCase);
+    const auto name = file == juce::File() ? nameInAnyCase : getPresetName (file);
     const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "renamed", reason); };
 
     if (file == juce::File() || ! file.existsAsFile())
@@ -466,7 +538,7 @@ juce::Result PresetManager::renamePreset (const juce::String& name, const juce::
 
     for (const auto& existing : getPresetNames())
         if (existing != name && existing.equalsIgnoreCase (newName))
-            return refuse ("a preset named \"" + existing + "\" is already in the preset folder.");
+            return refuse (nameTaken (existing));
 
     if (target.exists() && ! newName.equalsIgnoreCase (name))
         return refuse ("\"" + target.getFileName() + "\" is already in the preset folder.");
@@ -485,16 +557,17 @@ juce::Result PresetManager::renamePreset (const juce::String& name, const juce::
     return juce::Result::ok();
 }
 
-juce::Result PresetManager::deletePreset (const juce::String& name)
+juce::Result PresetManager::deletePreset (const juce::String& nameInAnyCase)
 {
-    const auto file = getPresetFile (name);
+    const auto file = findPresetFile (nameInAnyCase);
+    const auto name = file == juce::File() ? nameInAnyCase : getPresetName (file);
     const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "deleted", reason); };
 
     if (file == juce::File() || ! file.existsAsFile())
         return refuse (file == juce::File() ? nameOutsideFolder : "the file does not exist.");
 
     if (const auto trashed = moveToTrash (file); trashed.failed())
-        return refuse (trashed.getErrorMessage());
+        return refuse (trashed.getErrorMessage() + ", so nothing was deleted.");
 
     if (currentPresetName.toString() == name)
         currentPresetName = juce::String();
@@ -504,7 +577,7 @@ juce::Result PresetManager::deletePreset (const juce::String& name)
 
 juce::Result PresetManager::exportPreset (const juce::String& name, const juce::File& destination)
 {
-    const auto file = getPresetFile (name);
+    const auto file = findPresetFile (name);
     const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "exported", reason); };
 
     if (file == juce::File())
@@ -534,9 +607,8 @@ juce::Result PresetManager::importPreset (const juce::File& file)
         return refuse (checked.getErrorMessage());
 
     // Ignoring case, as renaming does: on Windows and macOS the two would be one file.
-    for (const auto& existing : getPresetNames())
-        if (existing.equalsIgnoreCase (name))
-            return refuse ("a preset named \"" + existing + "\" is already in the preset folder.");
+    if (const auto existing = findPreset (name); existing.isNotEmpty())
+        return refuse (nameTaken (existing));
 
     const auto target = getPresetFile (name);
 
@@ -573,7 +645,7 @@ juce::Result PresetManager::loadPreset (const juce::String& name, const juce::St
         return juce::Result::ok();
 
     logger->logMessage ("loadPreset getChildFile");
-    const auto file = getPresetFile (name);
+    const auto file = findPresetFile (name);
     logger->logMessage ("loadPreset after getChildFile");
     const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "loaded", reason); };
 
@@ -603,7 +675,8 @@ juce::Result PresetManager::loadPreset (const juce::String& name, const juce::St
     logger->logMessage ("loadPreset XmlDocument after getStereoValueTree");
     logger->logMessage ("loadPreset XmlDocument after replaceState");
 
-    currentPresetName = name;
+    // As listed, whatever the case asked for.
+    currentPresetName = getPresetName (file);
     return juce::Result::ok();
 }
 

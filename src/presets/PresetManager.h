@@ -48,27 +48,50 @@ public:
 
     //==============================================================================
     /** The presets directly in the folder, by name ignoring case; every step
-        operation walks this order. */
+        operation walks this order. Names that differ only in case, which earlier
+        versions could save side by side, are each listed and each load their
+        own file, the capitals first. */
     juce::StringArray getPresetNames() const;
 
-    /** Writes the channel's values as the preset of that name, replacing any
-        preset of that name; the file is replaced whole or not at all. A name that
-        checkPresetName refuses writes nothing. A failure names the file (or the
-        name) and the reason, and leaves the folder as it was. */
-    juce::Result savePreset (const juce::String& name, const juce::String& channel);
+    /** The listed preset that a name names: names that differ only in case are
+        one preset, as they are one file on Windows and macOS. When a folder from
+        an earlier version holds several such names, the exact one is meant, and
+        otherwise the first listed. Empty when no preset has the name. */
+    juce::String findPreset (const juce::String& name) const;
 
-    /** Gives a preset a new name that checkPresetName accepts and that no other
-        preset has, ignoring case; a change of case alone is allowed. The current
-        preset keeps being current under its new name. */
+    /** What savePreset does when a preset of the name, in any case, is listed. */
+    enum class Existing
+    {
+        refuse,
+        replace
+    };
+
+    /** Writes the channel's values as the preset of that name. A preset of that
+        name in any case is refused, unless existing says to replace it: then the
+        new file is written in full first, the old file (every one of the name,
+        when an earlier version left several) goes to the desktop's trash, and
+        the preset takes the name as given, case and all, as a rename would give
+        it. Without a trash to move it to, the old file stays and nothing is
+        written. A name that checkPresetName refuses writes nothing. A failure
+        names the file (or the name) and the reason, and leaves the folder as it
+        was. */
+    juce::Result savePreset (const juce::String& name, const juce::String& channel,
+                             Existing existing = Existing::refuse);
+
+    /** Gives a preset, named in any case, a new name that checkPresetName
+        accepts and that no other preset has, ignoring case; a change of case
+        alone is allowed. The current preset keeps being current under its new
+        name. */
     juce::Result renamePreset (const juce::String& name, const juce::String& newName);
 
-    /** Moves a preset's file to the desktop's trash; when there is no trash to
-        move it to, nothing is deleted and the result says so. A current preset
-        deleted leaves no preset current. */
+    /** Moves a preset's file, the preset named in any case, to the desktop's
+        trash; when there is no trash to move it to, nothing is deleted and the
+        result says so. A current preset deleted leaves no preset current. */
     juce::Result deletePreset (const juce::String& name);
 
-    /** Writes a copy of a preset's file to destination, replacing it whole or not
-        at all; a preset that cannot be read is not copied. */
+    /** Writes a copy of a preset's file, the preset named in any case, to
+        destination, replacing it whole or not at all; a preset that cannot be
+        read is not copied. */
     juce::Result exportPreset (const juce::String& name, const juce::File& destination);
 
     /** Adds a preset file from elsewhere to the folder, under its file's name
@@ -78,8 +101,8 @@ public:
         refused: nothing in the folder is ever replaced. The current preset stays. */
     juce::Result importPreset (const juce::File& file);
 
-    /** Installs the named preset's values on the channel and makes it the current
-        preset; logs each step. A preset that cannot be read changes nothing, and the
+    /** Installs the values of the preset, named in any case, on the channel and
+        makes it the current preset under its listed name; logs each step. A preset that cannot be read changes nothing, and the
         result names its file and the reason. An empty name loads nothing. */
     juce::Result loadPreset (const juce::String& name, const juce::String& channel);
 
@@ -142,6 +165,9 @@ private:
 
     juce::Result loadStepped (Step step, const juce::String& channel);
     juce::File getPresetFile (const juce::String& name) const;
+
+    /** The file of the preset a name names in any case; the name's own file when none is listed. */
+    juce::File findPresetFile (const juce::String& name) const;
 
     /** The whole state with the document's values on the channel, made safe to install. */
     juce::ValueTree getSafeState (const juce::XmlElement& document, const juce::String& channel) const;

@@ -145,7 +145,16 @@ CommandRunner::Outcome CommandRunner::loadPreset (const CliCommand& command)
 
 CommandRunner::Outcome CommandRunner::savePreset (const CliCommand& command)
 {
-    const auto saved = presetStore().savePreset (command.presetName, command.channel);
+    auto& presets = presetStore();
+
+    // Where the window would ask, a script must say so: a name taken, in any
+    // case, is replaced only with --force.
+    if (! command.force)
+        if (const auto existing = presets.findPreset (command.presetName); existing.isNotEmpty())
+            return failure ("the preset \"" + existing + "\" exists already; --force replaces it, and the old file goes to the trash");
+
+    const auto saved = presets.savePreset (command.presetName, command.channel,
+                                           command.force ? PresetManager::Existing::replace : PresetManager::Existing::refuse);
     return saved.wasOk() ? Outcome() : failure (saved.getErrorMessage());
 }
 

@@ -6,6 +6,7 @@
 #include "VirtualHidBus.h"
 
 #include "MessagePump.h"
+#include "ScopedEnvironmentVariable.h"
 #include "ScratchFolders.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,48 @@ TEST_F (CommandExecutorTest, aPresetSavedFromOneChannelLoadsOntoTheOther)
     // The right channel alone went to the unit.
     for (auto& write : writes())
         EXPECT_GE (write[0], half);
+}
+
+// A preset saved over, its name in any case, is refused with one line that
+// names --force; with it the new one takes the name as written and the old
+// file goes to a scratch trash.
+TEST_F (CommandExecutorTest, savingOverAPresetNeedsForceAndTrashesTheOld)
+{
+    const auto dataHome = folders.root.getChildFile ("data");
+    const ScopedEnvironmentVariable data ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8());
+    const auto kick = folders.presets.getChildFile ("Kick.preset");
+    const auto listing = [this]
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folders.presets.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (file.getFileName());
+
+        return names;
+    };
+
+    ASSERT_EQ (run ("save-preset Kick --channel left"), ExitCode::done) << err.str();
+    const auto old = kick.loadFileAsString();
+    ASSERT_EQ (run ("set gain_lo_left=4.5"), ExitCode::done) << err.str();
+
+    for (auto* words : { "save-preset Kick --channel left", "save-preset kick --channel left" })
+    {
+        SCOPED_TRACE (words);
+        EXPECT_EQ (run (words), ExitCode::failed);
+        EXPECT_EQ (juce::String (err.str()), "the preset \"Kick\" exists already; --force replaces it, and the old file goes to the trash\n");
+        EXPECT_EQ (listing(), juce::StringArray ("Kick.preset"));
+        EXPECT_EQ (kick.loadFileAsString(), old);
+        EXPECT_FALSE (dataHome.exists());
+    }
+
+    ASSERT_EQ (run ("save-preset kick --channel left --force"), ExitCode::done) << err.str();
+    EXPECT_EQ (listing(), juce::StringArray ("kick.preset"));
+    EXPECT_EQ (dataHome.getChildFile ("Trash/files/Kick.preset").loadFileAsString(), old);
+    EXPECT_TRUE (folders.presets.getChildFile ("kick.preset").loadFileAsString().contains ("id=\"gain_lo\" value=\"4.5\""));
+
+    // Any case loads it.
+    ASSERT_EQ (run ("load-preset KICK --channel right"), ExitCode::done) << err.str();
+    EXPECT_EQ (unitValues()[(size_t) ControlMap::getControlNumber ("gain_lo_right")], 29);
 }
 
 TEST_F (CommandExecutorTest, aDumpedStateAppliesBackAndAHostileOneStaysInRange)

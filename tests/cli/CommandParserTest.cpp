@@ -48,6 +48,7 @@ TEST (CommandParser, wordsMakeTheVerbOrNameTheirMistake)
         { "--unit TQ9A0001 set hi_cut_left=20k", ExitCode::done, Verb::set, "" },
         { "load-preset warm --channel left", ExitCode::done, Verb::loadPreset, "" },
         { "save-preset warm --channel=right", ExitCode::done, Verb::savePreset, "" },
+        { "save-preset warm --force --channel left", ExitCode::done, Verb::savePreset, "" },
         { "dump --unit=TQ9A0001", ExitCode::done, Verb::dump, "" },
         { "apply state.xml", ExitCode::done, Verb::apply, "" },
         { "apply -", ExitCode::done, Verb::apply, "" },
@@ -66,6 +67,7 @@ TEST (CommandParser, wordsMakeTheVerbOrNameTheirMistake)
         { "save-preset --channel left", ExitCode::usage, Verb::help, "one preset name" },
         { "set mode=Stereo --json", ExitCode::usage, Verb::help, "--json goes with list and get" },
         { "get --channel left", ExitCode::usage, Verb::help, "--channel goes with" },
+        { "load-preset warm --channel left --force", ExitCode::usage, Verb::help, "--force goes with save-preset" },
         { "list --unit", ExitCode::usage, Verb::help, "--unit needs a serial" },
         { "apply", ExitCode::usage, Verb::help, "one file" },
         // The socket's form of apply is no option a user can type.
@@ -107,6 +109,11 @@ TEST (CommandParser, commandCarriesWhatItsWordsSay)
     ASSERT_TRUE (preset.command.has_value());
     EXPECT_EQ (preset.command->presetName, "Warm Vocal");
     EXPECT_EQ (preset.command->channel, "right");
+    EXPECT_FALSE (preset.command->force);
+
+    const auto forced = CommandParser::parse (wordsOf ("save-preset warm --channel left --force"));
+    ASSERT_TRUE (forced.command.has_value());
+    EXPECT_TRUE (forced.command->force);
 
     const auto get = CommandParser::parse (wordsOf ("get --json mode lo_left"));
     ASSERT_TRUE (get.command.has_value());

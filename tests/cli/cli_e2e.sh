@@ -104,6 +104,17 @@ expect_equal "two units, one chosen" "$(cat "$work/out")" "mode=Stereo"
 cli "$unit" save-preset "Warm Vocal" --channel left
 expect 0 "save-preset"
 [ -f "$presets/Warm Vocal.preset" ] || fail "save-preset wrote no '$presets/Warm Vocal.preset'"
+# Saving over a name, in any case, needs --force, and the old file goes to the trash.
+cp "$presets/Warm Vocal.preset" "$work/old.preset"
+cli "$unit" save-preset "warm vocal" --channel right
+expect 1 "save-preset over a preset"
+grep -q -- '"Warm Vocal" exists already; --force replaces it' "$work/err" || fail "save-preset over a preset: $(cat "$work/err")"
+cmp -s "$presets/Warm Vocal.preset" "$work/old.preset" || fail "save-preset over a preset changed it"
+expect_equal "presets after a refused save" "$(ls "$presets")" "Warm Vocal.preset"
+cli "$unit" save-preset "warm vocal" --channel right --force
+expect 0 "save-preset --force"
+expect_equal "presets after save-preset --force" "$(ls "$presets")" "warm vocal.preset"
+cmp -s "$XDG_DATA_HOME/Trash/files/Warm Vocal.preset" "$work/old.preset" || fail "save-preset --force left no old file in the trash"
 cli "$unit" load-preset "Warm Vocal" --channel right
 expect 0 "load-preset"
 cli "$unit" load-preset "Cold Vocal" --channel right
@@ -120,9 +131,10 @@ echo "<PRESET/>" >"$work/preset.xml"
 cli "$unit" apply preset.xml
 expect 1 "apply of no state document"
 
-# Nothing written but the presets and the preset log, where the window writes them.
+# Nothing written but the presets, the one replaced in the trash and the
+# preset log, where the window writes them.
 unexpected="$(find "$HOME" "$XDG_DATA_HOME" -type f ! -path "$XDG_DATA_HOME/Tamberlyn_Audio/*" \
-    ! -path "$HOME/.config/logs/lyrasene_log*" | head -n 5)"
+    ! -path "$XDG_DATA_HOME/Trash/*" ! -path "$HOME/.config/logs/lyrasene_log*" | head -n 5)"
 [ -z "$unexpected" ] || fail "files written: $unexpected"
 
 echo "command line: passed"

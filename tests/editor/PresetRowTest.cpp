@@ -481,6 +481,85 @@ TEST_F (PresetRowTest, aDeletedPresetLeavesBothBoxes)
     EXPECT_EQ (presetFiles(), juce::StringArray ("Other.preset"));
 }
 
+// A name taken, in any case, asks first in the words of the export's own
+// question; "Cancel" keeps the old file, "Replace" moves it to a scratch trash
+// and the preset takes the name as typed in both boxes.
+TEST_F (PresetRowTest, savingOverAPresetAsksAndReplacesOnlyWhenAnswered)
+{
+    const auto dataHome = folders.root.getChildFile ("data");
+    const ScopedEnvironmentVariable home ("HOME", folders.root.getFullPathName().toRawUTF8());
+    const ScopedEnvironmentVariable data ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8());
+
+    struct Question
+    {
+        juce::MessageBoxOptions options;
+        std::function<void (int)> answer;
+    };
+
+    std::vector<Question> questions;
+    std::vector<juce::String> failures;
+    left.showQuestion = [&questions] (const juce::MessageBoxOptions& options, std::function<void (int)> answer)
+    {
+        questions.push_back ({ options, std::move (answer) });
+    };
+    left.onSaveFailure = [&failures] (const juce::Result& failure) { failures.push_back (failure.getErrorMessage()); };
+
+    savePresetWithGain ("Kick", 1.0f);
+    refreshBoth();
+    pick (right, "Kick");
+    const auto kick = folders.presets.getChildFile ("Kick.preset");
+    const auto old = kick.loadFileAsString();
+    set ("gain_mid_left", -2.5f);
+
+    // A new name asks nothing.
+    ASSERT_TRUE (left.saveChosenFile (folders.presets.getChildFile ("Snare"), right.getPresetBox()).wasOk());
+    EXPECT_TRUE (questions.empty());
+
+    for (const auto answer : { 0, 1 })
+    {
+        ASSERT_TRUE (left.saveChosenFile (folders.presets.getChildFile ("kick.preset"), right.getPresetBox()).wasOk());
+        ASSERT_EQ (questions.size(), 1u);
+        const auto& options = questions[0].options;
+        EXPECT_EQ (options.getIconType(), juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (options.getTitle(), "Preset already exists");
+        EXPECT_EQ (options.getMessage(), "There's already a preset called: Kick\n\nAre you sure you want to replace it? "
+                                         "The old preset goes to the trash. The new one is called: kick");
+        ASSERT_EQ (options.getNumButtons(), 2);
+        EXPECT_EQ (options.getButtonText (0), "Replace");
+        EXPECT_EQ (options.getButtonText (1), "Cancel");
+        EXPECT_EQ (presetFiles(), juce::StringArray ({ "Kick.preset", "Snare.preset" }));
+
+        questions[0].answer (answer);
+        questions.clear();
+    }
+
+    EXPECT_TRUE (failures.empty());
+    EXPECT_EQ (presetFiles(), juce::StringArray ({ "Snare.preset", "kick.preset" }));
+    EXPECT_EQ (dataHome.getChildFile ("Trash/files/Kick.preset").loadFileAsString(), old);
+
+    for (auto* panel : { &left, &right })
+    {
+        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "kick", "Snare" }));
+        EXPECT_EQ (panel->getPresetBox().getText(), "kick");
+    }
+
+    click (right.getReloadButton());
+    EXPECT_EQ (real ("gain_mid_right"), -2.5f);
+
+    // With no trash to move the old one to, the answer's save fails, says why
+    // and leaves the old file.
+    dataHome.deleteRecursively();
+    dataHome.replaceWithText ("a file where the data folder should be");
+    const auto kept = folders.presets.getChildFile ("kick.preset").loadFileAsString();
+    left.saveChosenFile (folders.presets.getChildFile ("KICK"), right.getPresetBox());
+    ASSERT_EQ (questions.size(), 1u);
+    questions[0].answer (1);
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_TRUE (failures[0].endsWith ("so nothing was replaced.")) << failures[0];
+    EXPECT_EQ (presetFiles(), juce::StringArray ({ "Snare.preset", "kick.preset" }));
+    EXPECT_EQ (folders.presets.getChildFile ("kick.preset").loadFileAsString(), kept);
+}
+
 // Files dropped on the window: each is imported or refused on its own, and
 // both boxes list what was imported without changing what they show.
 TEST_F (PresetRowTest, importingSeveralFilesNamesEachOneRefused)

@@ -171,6 +171,28 @@ expect_equal "preset folder after a refused save" "$(ls -A "$preset_folder" | md
 chmod 755 "$preset_folder"
 echo "a save into a folder that cannot be written is refused on screen"
 
+# A name taken, typed in another case: the window asks first. Escape (Cancel)
+# keeps the old file; Return (Replace) moves it to the trash and the preset
+# takes the name as typed.
+taken="$(tr '[:lower:]' '[:upper:]' <<<"$preset_name")"
+old="$(md5sum <"$preset_folder/$preset_name.preset")"
+before="$(ls -A "$preset_folder" | md5sum)"
+question_gone() { [ -z "$(xdotool search --onlyvisible --name "^Preset already exists\$" 2>/dev/null)" ]; }
+save_through_dialog "$taken"
+wait_for_window "Preset already exists" >/dev/null
+xdotool key Escape
+eventually 3 question_gone || fail "the question stays on screen after Escape"
+expect_equal "preset folder after Cancel" "$(ls -A "$preset_folder" | md5sum)" "$before"
+expect_equal "preset after Cancel" "$(md5sum <"$preset_folder/$preset_name.preset")" "$old"
+save_through_dialog "$taken"
+wait_for_window "Preset already exists" >/dev/null
+xdotool key Return
+replaced() { [ -f "$preset_folder/$taken.preset" ] && [ ! -e "$preset_folder/$preset_name.preset" ]; }
+eventually 3 replaced || fail "Replace left $(ls -A "$preset_folder" | tr '\n' ' ')"
+expect_equal "replaced preset in the trash" "$(md5sum <"$XDG_DATA_HOME/Trash/files/$preset_name.preset")" "$old"
+eventually 3 question_gone || fail "the question stays on screen after Return"
+echo "saving over a preset asks, and Replace moves the old one to the trash"
+
 # A preset that cannot be read: stepping onto it on the right says so on
 # screen, and passes over it.
 printf 'just some words' >"$preset_folder/$preset_name-broken.preset"

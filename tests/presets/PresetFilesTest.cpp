@@ -20,24 +20,6 @@ namespace
         names.sort (false);
         return names;
     }
-
-    /** A scratch data folder and home for the test's own trash. */
-    struct ScratchTrash
-    {
-        explicit ScratchTrash (const juce::File& root)
-            : home (root.getChildFile ("home")),
-              dataHome (root.getChildFile ("data")),
-              homeVariable ("HOME", home.getFullPathName().toRawUTF8()),
-              dataHomeVariable ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8())
-        {
-            home.createDirectory();
-        }
-
-        juce::File home, dataHome;
-        ScopedEnvironmentVariable homeVariable, dataHomeVariable;
-        juce::File files = dataHome.getChildFile ("Trash/files");
-        juce::File info = dataHome.getChildFile ("Trash/info");
-    };
 }
 
 // A name that cannot be a plain file name on every system is refused with the
@@ -224,6 +206,110 @@ TEST (PresetFiles, withoutATrashNothingIsDeleted)
     EXPECT_TRUE (deleted.getErrorMessage().endsWith ("so nothing was deleted.")) << deleted.getErrorMessage();
     EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ("Warm.preset"));
     EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Warm");
+}
+
+// Names that differ only in case are one preset: a save over one is refused
+// unless replacing is asked for, and then the old file goes to the trash and
+// the preset takes the name as given, as a rename would.
+TEST (PresetFiles, savingOverANameInAnyCaseReplacesOnlyWhenAsked)
+{
+    PresetRig rig;
+    const ScratchTrash trash (rig.root);
+    rig.setValue ("gain_lo_left", 4.0f);
+    ASSERT_TRUE (rig.manager.savePreset ("Kick", "left").wasOk());
+    const auto old = rig.presetFolder.getChildFile ("Kick.preset").loadFileAsString();
+    rig.setValue ("gain_lo_left", -6.0f);
+
+    for (const auto* name : { "Kick", "kick", "KICK" })
+    {
+        EXPECT_EQ (rig.manager.savePreset (name, "left").getErrorMessage(),
+                   "The preset \"" + juce::String (name) + "\" was not saved: a preset named \"Kick\" is already in the preset folder.");
+        EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ("Kick.preset"));
+        EXPECT_EQ (rig.presetFolder.getChildFile ("Kick.preset").loadFileAsString(), old);
+        EXPECT_FALSE (trash.dataHome.exists());
+    }
+
+    ASSERT_TRUE (rig.manager.savePreset ("kick", "left", PresetManager::Existing::replace).wasOk());
+    EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ("kick.preset"));
+    EXPECT_EQ (listing (trash.files), juce::StringArray ("Kick.preset"));
+    EXPECT_EQ (trash.files.getChildFile ("Kick.preset").loadFileAsString(), old);
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "kick");
+
+    // Loaded, exported, renamed and deleted in any case too.
+    rig.setValue ("gain_lo_left", 0.0f);
+    ASSERT_TRUE (rig.manager.loadPreset ("KICK", "left").wasOk());
+    EXPECT_EQ (rig.getValue ("gain_lo_left"), -6.0f);
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "kick");
+    ASSERT_TRUE (rig.manager.exportPreset ("Kick", rig.root.getChildFile ("copy.preset")).wasOk());
+    EXPECT_EQ (rig.root.getChildFile ("copy.preset").loadFileAsString(), rig.presetFolder.getChildFile ("kick.preset").loadFileAsString());
+    ASSERT_TRUE (rig.manager.renamePreset ("KICK", "Snare").wasOk());
+    EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ("Snare.preset"));
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Snare");
+    ASSERT_TRUE (rig.manager.deletePreset ("snare").wasOk());
+    EXPECT_EQ (listing (rig.presetFolder), juce::StringArray());
+}
+
+// Without a trash the old file stays, and so does everything else.
+TEST (PresetFiles, withoutATrashNothingIsReplaced)
+{
+    PresetRig rig;
+    const ScratchTrash trash (rig.root);
+    trash.dataHome.replaceWithText ("a file where the data folder should be");
+    rig.setValue ("gain_lo_left", 4.0f);
+    rig.manager.savePreset ("Kick", "left");
+    const auto old = rig.presetFolder.getChildFile ("Kick.preset").loadFileAsString();
+    rig.setValue ("gain_lo_left", -6.0f);
+
+    const auto saved = rig.manager.savePreset ("kick", "left", PresetManager::Existing::replace);
+
+    EXPECT_TRUE (saved.getErrorMessage().startsWith ("The preset " + rig.presetFolder.getChildFile ("kick.preset").getFullPathName()
+                                                     + " was not saved: there is no trash to move it to ("))
+        << saved.getErrorMessage();
+    EXPECT_TRUE (saved.getErrorMessage().endsWith ("so nothing was replaced.")) << saved.getErrorMessage();
+    EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ("Kick.preset"));
+    EXPECT_EQ (rig.presetFolder.getChildFile ("Kick.preset").loadFileAsString(), old);
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Kick");
+}
+
+// Earlier versions saved names that differ only in case side by side: each is
+// listed and loads its own file, a name in another case loads the first
+// listed, nothing can add a third, and replacing the name trashes both.
+TEST (PresetFiles, presetsDifferingOnlyInCaseFromEarlierVersionsStillLoad)
+{
+    PresetRig rig;
+    const ScratchTrash trash (rig.root);
+
+    for (const auto& [name, gain] : { std::pair ("Kick", 1.0f), std::pair ("kick", 2.0f), std::pair ("Snare", 3.0f) })
+    {
+        rig.setValue ("gain_lo_left", gain);
+        rig.writePreset (name, rig.manager.getMonoValueTree ("left").createXml()->toString());
+    }
+
+    EXPECT_EQ (rig.manager.getPresetNames(), juce::StringArray ({ "Kick", "kick", "Snare" }));
+
+    struct Case { const char* asked; const char* loaded; float gain; };
+    const Case cases[] { { "Kick", "Kick", 1.0f }, { "kick", "kick", 2.0f }, { "KICK", "Kick", 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (rig.manager.loadPreset (c.asked, "left").wasOk()) << c.asked;
+        EXPECT_EQ (rig.getValue ("gain_lo_left"), c.gain) << c.asked;
+        EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), c.loaded) << c.asked;
+    }
+
+    ASSERT_TRUE (rig.manager.loadNextPreset ("left").wasOk());
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "kick");
+
+    EXPECT_TRUE (rig.manager.renamePreset ("Snare", "KICK").failed());
+    EXPECT_TRUE (rig.manager.renamePreset ("kick", "Kick").failed());
+    const auto elsewhere = rig.root.getChildFile ("KICK.preset");
+    rig.presetFolder.getChildFile ("Snare.preset").copyFileTo (elsewhere);
+    EXPECT_TRUE (rig.manager.importPreset (elsewhere).failed());
+    EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ({ "Kick.preset", "Snare.preset", "kick.preset" }));
+
+    ASSERT_TRUE (rig.manager.savePreset ("KICK", "left", PresetManager::Existing::replace).wasOk());
+    EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ({ "KICK.preset", "Snare.preset" }));
+    EXPECT_EQ (listing (trash.files), juce::StringArray ({ "Kick.preset", "kick.preset" }));
 }
 
 TEST (PresetFiles, exportingWritesACopyOfAReadablePresetOnly)

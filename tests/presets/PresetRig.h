@@ -2,6 +2,7 @@
 
 #include "AudioPluginAudioProcessor.h"
 #include "PresetManager.h"
+#include "ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,23 @@ struct PresetRig
             EXPECT_LE (value, range.end) << id;
         }
     }
+};
+
+//==============================================================================
+/** A scratch data folder and home for the test's own trash. */
+struct ScratchTrash
+{
+    explicit ScratchTrash (const juce::File& root)
+        : home (root.getChildFile ("home")),
+          dataHome (root.getChildFile ("data")),
+          homeVariable ("HOME", home.getFullPathName().toRawUTF8()),
+          dataHomeVariable ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8())
+    {
+        home.createDirectory();
+    }
+
+    juce::File home, dataHome;
+    ScopedEnvironmentVariable homeVariable, dataHomeVariable;
+    juce::File files = dataHome.getChildFile ("Trash/files");
+    juce::File info = dataHome.getChildFile ("Trash/info");
 };

@@ -234,21 +234,6 @@ TEST (PresetStore, aNameFromAnotherFolderAndExtensionSavesIntoThePresetFolder)
     EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Warm");
 }
 
-TEST (PresetStore, savingUnderAnExistingNameOverwritesIt)
-{
-    PresetRig rig;
-    rig.setValue ("gain_lo_left", 4.0f);
-    rig.manager.savePreset ("Same", "left");
-    rig.setValue ("gain_lo_left", -6.0f);
-    rig.manager.savePreset ("Same", "left");
-    rig.setValue ("gain_lo_left", 0.0f);
-
-    rig.manager.loadPreset ("Same", "left");
-
-    EXPECT_EQ (rig.getValue ("gain_lo_left"), -6.0f);
-    EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-}
-
 TEST (PresetStore, emptyNamesSaveAndLoadNothing)
 {
     PresetRig rig;
@@ -339,9 +324,10 @@ TEST (PresetStore, eachStoreKeepsItsOwnCurrentNameAndChannel)
 TEST (PresetStore, savingLeavesNothingButThePreset)
 {
     PresetRig rig;
+    const ScratchTrash trash (rig.root);
 
     for (int i = 0; i < 3; ++i)
-        rig.manager.savePreset ("Whole", "left");
+        ASSERT_TRUE (rig.manager.savePreset ("Whole", "left", PresetManager::Existing::replace).wasOk());
 
     // Hidden files included: the file each save was written to first is gone.
     EXPECT_EQ (rig.presetFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
@@ -376,6 +362,7 @@ TEST (PresetStore, presetsAreListedAndSteppedByNameIgnoringCase)
 TEST (PresetStore, aSaveThatFailsSaysWhyAndLosesNothing)
 {
     PresetRig rig;
+    const ScratchTrash trash (rig.root);
     rig.setValue ("gain_lo_left", 4.0f);
     ASSERT_TRUE (rig.manager.savePreset ("Kept", "left").wasOk());
     const auto kept = rig.presetFolder.getChildFile ("Kept.preset");
@@ -391,7 +378,7 @@ TEST (PresetStore, aSaveThatFailsSaysWhyAndLosesNothing)
         const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
         rlimit tiny { 16, previous.rlim_max };
         setrlimit (RLIMIT_FSIZE, &tiny);
-        const auto result = rig.manager.savePreset ("Kept", "left");
+        const auto result = rig.manager.savePreset ("Kept", "left", PresetManager::Existing::replace);
         setrlimit (RLIMIT_FSIZE, &previous);
         std::signal (SIGXFSZ, previousHandler);
         return result;
@@ -409,6 +396,7 @@ TEST (PresetStore, aSaveThatFailsSaysWhyAndLosesNothing)
         { "a path", [&rig] { return rig.manager.savePreset ("../Kept", "left"); }, "\"../Kept\"" },
         { "a folder in the way", [&rig] { return rig.manager.savePreset ("Folder", "left"); },
           rig.presetFolder.getChildFile ("Folder.preset").getFullPathName() },
+        { "a name taken", [&rig] { return rig.manager.savePreset ("kept", "left"); }, "a preset named \"Kept\" is already" },
         { "a full disk", whenTheDiskIsFull, kept.getFullPathName() },
     };
 
@@ -420,6 +408,7 @@ TEST (PresetStore, aSaveThatFailsSaysWhyAndLosesNothing)
         EXPECT_EQ (kept.loadFileAsString(), keptText) << c.what;
         EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Kept") << c.what;
         EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << c.what;
+        EXPECT_FALSE (trash.dataHome.exists()) << c.what;
     }
 
     // The preset folder itself gone and a file in its place.
