@@ -37,8 +37,9 @@ class HidControlThread : public juce::Thread
 public:
     struct Options
     {
-        /** Wall-clock milliseconds; replaceable so that tests control the echo expiry. */
-        std::function<juce::int64()> wallClock;
+        /** Milliseconds on a clock that never steps, as the wall clock may when
+            it is set; replaceable so that tests control the echo expiry. */
+        std::function<juce::int64()> clock;
         /** Whether the loop blocks while idle; without it the loop spins. */
         bool waitWhenIdle = true;
         /** Whether a bulk write is followed by the unit's pause; long random
