@@ -87,7 +87,11 @@ void DeviceWatcher::chooseUnit (const juce::String& name)
 {
     if (name.isEmpty() || name == noDeviceText)
     {
-        controlThread.queueDisconnect();
+        // The box shows "None" again while nothing is chosen, as when it is
+        // filled: a unit kept unconnected by a loaded state stays kept.
+        if (getChosenName().isNotEmpty() || controlThread.isConnected())
+            controlThread.queueDisconnect();
+
         return;
     }
 

@@ -62,7 +62,8 @@ public:
     bool needsLooking();
 
     /** The user's choice: a unit's name connects it and sends it every value,
-        "None" disconnects and forgets the chosen unit.
+        "None" disconnects and forgets the chosen unit, or the one a loaded
+        state keeps unconnected (see HidControlThread::keepUnitUnconnected).
     */
     void chooseUnit (const juce::String& name);
 

@@ -181,6 +181,7 @@ void HidControlThread::queueConnect (const juce::String& deviceName)
     {
         const juce::ScopedLock sl (queueLock);
         chosenDeviceName = deviceName;
+        keptDeviceName = {};
     }
 
     queueCommand ({ CommandKind::connect, 0, 0.0f, 0, deviceName });
@@ -191,6 +192,7 @@ void HidControlThread::queueDisconnect()
     {
         const juce::ScopedLock sl (queueLock);
         chosenDeviceName = {};
+        keptDeviceName = {};
         connectionProblem = {};
     }
 
@@ -238,6 +240,20 @@ juce::String HidControlThread::getChosenDeviceName() const
 {
     const juce::ScopedLock sl (queueLock);
     return chosenDeviceName;
+}
+
+void HidControlThread::keepUnitUnconnected (const juce::String& deviceName)
+{
+    const juce::ScopedLock sl (queueLock);
+
+    if (chosenDeviceName.isEmpty())
+        keptDeviceName = deviceName;
+}
+
+juce::String HidControlThread::getSavedDeviceName() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return chosenDeviceName.isNotEmpty() ? chosenDeviceName : keptDeviceName;
 }
 
 juce::String HidControlThread::getConnectionProblem() const

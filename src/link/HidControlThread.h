@@ -128,6 +128,17 @@ public:
     */
     juce::String getChosenDeviceName() const;
 
+    /** Keeps a unit to be saved with the settings without connecting it, as
+        a state loaded with auto-connect off names one. A unit chosen already
+        stays; queueConnect and queueDisconnect replace the kept one.
+    */
+    void keepUnitUnconnected (const juce::String& deviceName);
+
+    /** The unit a saved state names: the chosen one, or else the one kept
+        unconnected; empty when neither is.
+    */
+    juce::String getSavedDeviceName() const;
+
     bool isConnected() const;
 
     /** Whether this thread is now making a change the unit reported, from its own panel. */
@@ -189,6 +200,7 @@ private:
     std::atomic<bool> jobRequested { false };
     std::atomic<juce::Thread::ThreadID> sendingHeldBy { nullptr };
     juce::String chosenDeviceName;
+    juce::String keptDeviceName;
     juce::String connectionProblem;
     HidDevice device;
     /** What the loop waits on: a queued command, a handed-over change, a report, or stopping. */
