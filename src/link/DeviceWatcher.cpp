@@ -87,11 +87,7 @@ void DeviceWatcher::chooseUnit (const juce::String& name)
 {
     if (name.isEmpty() || name == noDeviceText)
     {
-        // The box shows "None" again while nothing is chosen, as when it is
-        // filled: a unit kept unconnected by a loaded state stays kept.
-        if (getChosenName().isNotEmpty() || controlThread.isConnected())
-            controlThread.queueDisconnect();
-
+        controlThread.queueDisconnect();
         return;
     }
 

@@ -192,7 +192,6 @@ void HidControlThread::queueDisconnect()
     {
         const juce::ScopedLock sl (queueLock);
         chosenDeviceName = {};
-        keptDeviceName = {};
         connectionProblem = {};
     }
 

@@ -130,7 +130,9 @@ public:
 
     /** Keeps a unit to be saved with the settings without connecting it, as
         a state loaded with auto-connect off names one. A unit chosen already
-        stays; queueConnect and queueDisconnect replace the kept one.
+        stays. Choosing a unit with queueConnect replaces the kept one, and a
+        queueDisconnect after it forgets both; a queueDisconnect while nothing
+        is chosen, as the device box makes when it shows "None" again, keeps it.
     */
     void keepUnitUnconnected (const juce::String& deviceName);
 
