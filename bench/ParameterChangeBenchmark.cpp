@@ -6,13 +6,15 @@
 // makes them. Right after each change the same thread times a busy wait as
 // long as a typical change: the longest of those is what the machine itself
 // adds to a call that long (a timer interrupt, a virtual machine's pause),
-// the reference for the longest change.
-#include "AudioPluginAudioProcessor.h"
+// the reference for the longest change. The locks are held once more with
+// the editor open, whose mode listener is reached from the audio thread too.
+#include "AudioPluginAudioProcessorEditor.h"
 #include "ProcessWideLock.h"
 #include "LockWaitCounter.h"
 #include "VirtualHidBus.h"
 
 #include "MessagePump.h"
+#include "ScratchFolders.h"
 
 #include <pthread.h>
 
@@ -182,7 +184,7 @@ namespace
         return values[std::min (values.size() - 1, values.size() * (size_t) perThousand / 1000)];
     }
 
-    Figures measure (Held held, double referenceUs)
+    Figures measure (Held held, double referenceUs, bool editorOpen = false)
     {
         auto& bus = VirtualHidBus::instance();
         bus.reset();
@@ -192,6 +194,13 @@ namespace
         processor.controlThread.refreshDeviceList();
         processor.controlThread.queueConnect (juce::String ("Vostrel_TQ9 ") + serial);
         MessagePump::until ([&processor] { return processor.controlThread.isConnected(); }, 5000);
+
+        const ScratchFolders folders;
+        std::unique_ptr<AudioPluginAudioProcessorEditor> editor;
+
+        if (editorOpen)
+            editor = std::make_unique<AudioPluginAudioProcessorEditor> (processor, processor.parameters, &processor.controlThread,
+                                                                        folders.presets, folders.logs);
 
         processor.prepareToPlay (48000.0, 64);
         std::atomic<bool> stop { false };
@@ -204,6 +213,7 @@ namespace
         holder.join();
         processor.releaseResources();
         MessagePump::runFor (500);
+        editor.reset();
 
         return { percentile (durations.changes, 500), percentile (durations.changes, 1000), percentile (durations.changes, 999),
                  percentile (durations.empty, 1000), percentile (durations.empty, 999), percentile (durations.blocks, 1000), lockWaits };
@@ -230,6 +240,14 @@ int main()
         runs.emplace_back (held, measure (held, typicalUs));
     }
 
+    long waitsWithEditor = 0;
+
+    for (auto held : { Held::queueLock, Held::stateReplacement, Held::hidLibraryLock })
+    {
+        std::printf ("measuring parameter changes, %s, editor open...\n", nameOf (held));
+        waitsWithEditor += measure (held, typicalUs, true).lockWaits;
+    }
+
     Figures worst;
     long waitsWhileHeld = 0;
 
@@ -253,6 +271,7 @@ int main()
     std::printf ("\n%-44s %10s %10s %9s\n", "", "measured", "reference", "ratio");
     printRow ("longest parameter change, any lock held", worst.longestUs, worst.emptyLongestUs, "us");
     printRow ("audio-thread waits for a held mutex", (double) waitsWhileHeld, 0.0, "waits");
+    printRow ("audio-thread waits, editor open", (double) waitsWithEditor, 0.0, "waits");
     std::printf ("(%d blocks of %d channel changes, a mode change every %d blocks, for each lock held %d ms at a time;\n"
                  " reference: the longest busy wait of %.2f us, a typical change's length, timed right after each change)\n",
                  numBlocks, pointsPerBlock, blocksPerModeChange, (int) lockHeldFor.count(), typicalUs);

@@ -16,7 +16,11 @@ HidControlThread::Options AudioPluginAudioProcessor::withCopyJob (HidControlThre
 {
     // Run on the message thread, posted by the link: a mode change may come
     // on a host's audio thread, which must not post anything itself.
-    options.requestedJob = [this] { applyRequestedCopy(); };
+    options.requestedJob = [this]
+    {
+        applyRequestedCopy();
+        modeChangedElsewhere.sendSynchronousChangeMessage();
+    };
     return options;
 }
 
@@ -266,7 +270,11 @@ void AudioPluginAudioProcessor::stateReplacementFinished()
     if (--stateReplacementDepth == 0)
     {
         replacingThread = nullptr;
-        lastMode = currentMode();
+
+        // A new mode from a state loaded off the message thread reaches the editor through the job.
+        if (const auto mode = currentMode(); lastMode.exchange (mode) != mode)
+            controlThread.requestJob();
+
         sendReplacedValues();
     }
 
