@@ -4,6 +4,10 @@
 // audio thread before each block, which is how the framework's hosts hand
 // automation to a plug-in. The same number of blocks without automation is
 // the reference: the framework's own wrapper has heap calls in every block.
+// Then the same with the plug-in's editor open: its mode changes alone, which
+// reach no attachment of the framework's, count our editor's share; the
+// channel points there also reach the framework's slider and button
+// attachments, which post to the message thread from the audio thread.
 // Run by bench/run through tests/plugin/plugin_host.sh (Xvfb, scratch home,
 // the virtual unit preloaded).
 #include "HeapCounter.h"
@@ -157,8 +161,9 @@ namespace
         }, 8000);
     }
 
-    /** 20 channel controls changed in every block, each to a new value, and the mode changed every fifth block. */
-    Schedule automation (const HostedPlugin& plugin, const ExpectedParameters& expected)
+    /** 20 channel controls changed in every block, each to a new value (none when
+        withChannelPoints is false), and the mode changed every fifth block. */
+    Schedule automation (const HostedPlugin& plugin, const ExpectedParameters& expected, bool withChannelPoints = true)
     {
         std::vector<const ExpectedParameter*> channel;
 
@@ -173,7 +178,7 @@ namespace
 
         for (int block = 0; block < numBlocks; ++block)
         {
-            for (int k = 0; k < pointsPerBlock; ++k)
+            for (int k = 0; withChannelPoints && k < pointsPerBlock; ++k)
             {
                 const auto* p = channel[(size_t) (block * pointsPerBlock + k) % channel.size()];
                 const auto steps = (int) p->deviceReal.size();
@@ -272,12 +277,37 @@ int main (int argc, char** argv)
     HeapCounter::setPrintingStacks (false);
 
     const auto ours = (double) (automated - baseline) * 1000.0 / points;
+
+    // The editor open as in a DAW's window, beside the same automation.
+    const auto modeOnly = automation (plugin, expected, false);
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+    if (editor == nullptr)
+    {
+        std::fprintf (stderr, "the plug-in's editor did not open\n");
+        return 1;
+    }
+
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    MessagePump::runFor (1000);
+
+    std::printf ("%s: the same with the editor open, and %d mode changes alone...\n", arguments.format.toRawUTF8(), modeChanges);
+    const auto baselineOpen = heapCallsWhilePlaying (player, silence);
+    const auto automatedOpen = heapCallsWhilePlaying (player, schedule);
+    const auto modeOnlyOpen = heapCallsWhilePlaying (player, modeOnly);
+    processor.editorBeingDeleted (editor.get());
+    const auto oursOpen = (double) (modeOnlyOpen - baselineOpen) * 100.0 / modeChanges;
     std::printf ("\n%-44s %10s %10s %9s\n", "", "automated", "baseline", "ratio");
     printRow ("audio-thread heap calls, whole run", (double) automated, (double) baseline, "calls");
     printRow ("audio-thread heap calls per 1000 points", (double) automated * 1000.0 / points,
               (double) baseline * 1000.0 / points, "calls");
     std::printf ("%-44s %10.3f %10s %9s   %s\n", "heap calls per 1000 points, ours", ours, "-", "-", "calls");
-    std::printf ("(%s, %d blocks each run, %d automation points: %d channel, %d mode; ours = automated - baseline)\n",
+    printRow ("editor open: heap calls per 1000 points", (double) automatedOpen * 1000.0 / points,
+              (double) baselineOpen * 1000.0 / points, "calls");
+    std::printf ("%-44s %10.3f %10s %9s   %s\n", "editor open: heap calls per 100 modes, ours", oursOpen, "-", "-", "calls");
+    std::printf ("(%s, %d blocks each run, %d automation points: %d channel, %d mode; ours = automated - baseline;\n"
+                 " editor open: ours = mode changes alone - baseline, the rest is the framework's attachments)\n",
                  arguments.format.toRawUTF8(), numBlocks, points, channelPoints, modeChanges);
     return 0;
 }

@@ -6,13 +6,18 @@
 // makes them. Right after each change the same thread times a busy wait as
 // long as a typical change: the longest of those is what the machine itself
 // adds to a call that long (a timer interrupt, a virtual machine's pause),
-// the reference for the longest change.
-#include "AudioPluginAudioProcessor.h"
+// the reference for the longest change. The locks are held once more with
+// the editor open, whose mode listener is reached from the audio thread too:
+// the mode changes alone count its share, since the channel changes also
+// reach the framework's slider and button attachments, which post to the
+// message thread under the message queue's lock.
+#include "AudioPluginAudioProcessorEditor.h"
 #include "ProcessWideLock.h"
 #include "LockWaitCounter.h"
 #include "VirtualHidBus.h"
 
 #include "MessagePump.h"
+#include "ScratchFolders.h"
 
 #include <pthread.h>
 
@@ -70,7 +75,7 @@ namespace
     /** Every change's duration in µs, made on a thread of its own block by block,
         each followed by a busy wait of referenceUs timed the same way.
     */
-    Durations changeDurations (AudioPluginAudioProcessor& processor, double referenceUs)
+    Durations changeDurations (AudioPluginAudioProcessor& processor, double referenceUs, bool modeOnly)
     {
         std::vector<juce::RangedAudioParameter*> channel;
 
@@ -113,7 +118,7 @@ namespace
 
             for (int block = 0; block < numBlocks; ++block)
             {
-                for (int k = 0; k < pointsPerBlock; ++k, ++point)
+                for (int k = 0; ! modeOnly && k < pointsPerBlock; ++k, ++point)
                 {
                     auto& parameter = *channel[(size_t) point % channel.size()];
                     const auto steps = std::max (2, parameter.getNumSteps());
@@ -182,7 +187,7 @@ namespace
         return values[std::min (values.size() - 1, values.size() * (size_t) perThousand / 1000)];
     }
 
-    Figures measure (Held held, double referenceUs)
+    Figures measure (Held held, double referenceUs, bool editorOpen = false, bool modeOnly = false)
     {
         auto& bus = VirtualHidBus::instance();
         bus.reset();
@@ -193,17 +198,25 @@ namespace
         processor.controlThread.queueConnect (juce::String ("Vostrel_TQ9 ") + serial);
         MessagePump::until ([&processor] { return processor.controlThread.isConnected(); }, 5000);
 
+        const ScratchFolders folders;
+        std::unique_ptr<AudioPluginAudioProcessorEditor> editor;
+
+        if (editorOpen)
+            editor = std::make_unique<AudioPluginAudioProcessorEditor> (processor, processor.parameters, &processor.controlThread,
+                                                                        folders.presets, folders.logs);
+
         processor.prepareToPlay (48000.0, 64);
         std::atomic<bool> stop { false };
         std::thread holder ([&] { holdRepeatedly (held, processor, stop); });
 
         LockWaitCounter::reset();
-        auto durations = changeDurations (processor, referenceUs);
+        auto durations = changeDurations (processor, referenceUs, modeOnly);
         const auto lockWaits = LockWaitCounter::count();
         stop = true;
         holder.join();
         processor.releaseResources();
         MessagePump::runFor (500);
+        editor.reset();
 
         return { percentile (durations.changes, 500), percentile (durations.changes, 1000), percentile (durations.changes, 999),
                  percentile (durations.empty, 1000), percentile (durations.empty, 999), percentile (durations.blocks, 1000), lockWaits };
@@ -230,6 +243,15 @@ int main()
         runs.emplace_back (held, measure (held, typicalUs));
     }
 
+    long waitsWithEditor = 0, modeWaitsWithEditor = 0;
+
+    for (auto held : { Held::queueLock, Held::stateReplacement, Held::hidLibraryLock })
+    {
+        std::printf ("measuring parameter changes, %s, editor open...\n", nameOf (held));
+        waitsWithEditor += measure (held, typicalUs, true).lockWaits;
+        modeWaitsWithEditor += measure (held, typicalUs, true, true).lockWaits;
+    }
+
     Figures worst;
     long waitsWhileHeld = 0;
 
@@ -253,6 +275,8 @@ int main()
     std::printf ("\n%-44s %10s %10s %9s\n", "", "measured", "reference", "ratio");
     printRow ("longest parameter change, any lock held", worst.longestUs, worst.emptyLongestUs, "us");
     printRow ("audio-thread waits for a held mutex", (double) waitsWhileHeld, 0.0, "waits");
+    printRow ("audio-thread waits, editor open, ours", (double) modeWaitsWithEditor, 0.0, "waits");
+    printRow ("editor open, with the framework's attachments", (double) waitsWithEditor, 0.0, "waits");
     std::printf ("(%d blocks of %d channel changes, a mode change every %d blocks, for each lock held %d ms at a time;\n"
                  " reference: the longest busy wait of %.2f us, a typical change's length, timed right after each change)\n",
                  numBlocks, pointsPerBlock, blocksPerModeChange, (int) lockHeldFor.count(), typicalUs);

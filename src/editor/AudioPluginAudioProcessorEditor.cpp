@@ -132,6 +132,7 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     setFocusOrder();
 
     parameters.addParameterListener (ParameterSet::modeId, this);
+    processor.modeChangedElsewhere.addChangeListener (this);
 
     // The box shows the chosen unit, present or not, for example the one a
     // restored state chose. Its asynchronous change arrives after
@@ -151,6 +152,7 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
 AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
 {
     parameters.removeParameterListener (ParameterSet::modeId, this);
+    processor.modeChangedElsewhere.removeChangeListener (this);
     processor.history.removeChangeListener (this);
     factoryPanel = nullptr;
 
@@ -351,20 +353,12 @@ void AudioPluginAudioProcessorEditor::parameterChanged (const juce::String& para
     if (parameterId != ParameterSet::modeId)
         return;
 
-    const auto mode = (int) newValue;
-
-    // Components are touched only on the message thread.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<AudioPluginAudioProcessorEditor> (this), mode]
-        {
-            if (safeThis != nullptr)
-                safeThis->showMode (mode);
-        });
-        return;
-    }
-
-    showMode (mode);
+    // Components are touched only on the message thread, and a host's audio
+    // thread must not post: a change on any other thread reaches the editor
+    // through the processor's modeChangedElsewhere. The framework's own
+    // question for the message thread takes a lock.
+    if (juce::Thread::getCurrentThreadId() == messageThread)
+        showMode ((int) newValue);
 }
 
 void AudioPluginAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -414,9 +408,12 @@ void AudioPluginAudioProcessorEditor::showCompare()
     compareBButton.setToggleState (showingB, juce::dontSendNotification);
 }
 
-void AudioPluginAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+void AudioPluginAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    showCompare();
+    if (source == &processor.modeChangedElsewhere)
+        showMode (juce::roundToInt (processor.modeValue.load()));
+    else
+        showCompare();
 }
 
 juce::PopupMenu AudioPluginAudioProcessorEditor::createCopyMenu()

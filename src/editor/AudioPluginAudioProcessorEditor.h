@@ -53,7 +53,9 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
-    /** The history changed: the A/B switch shows which setting is shown. */
+    /** The history changed: the A/B switch shows which setting is shown; or
+        the mode changed on another thread: its buttons show it.
+    */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     /** Shows text in grey on the status line, after "Info: ". */
@@ -198,6 +200,9 @@ private:
     juce::TextButton copyButton { "compare_copy" };
 
     std::unique_ptr<FactoryPanel> factoryPanel;
+
+    /** The thread the editor was made on, asked about without a lock from a host's audio thread. */
+    const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
 
     /** Until then the status line keeps a message of the user's action, such as an import. */
     juce::uint32 statusHeldUntilMs = 0;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-DeviceWatcher::DeviceWatcher (HidControlThread& thread)
-    : controlThread (thread)
+DeviceWatcher::DeviceWatcher (HidControlThread& thread, Announcements announcementsToUse)
+    : controlThread (thread),
+      announcements (announcementsToUse)
 {
 }
 
@@ -14,6 +15,7 @@ DeviceWatcher::~DeviceWatcher()
 
 void DeviceWatcher::refresh()
 {
+    ticksSinceLook = 0;
     controlThread.refreshDeviceList();
     const auto names = controlThread.getDeviceNames();
     const auto chosen = getChosenName();
@@ -52,6 +54,8 @@ void DeviceWatcher::refresh()
 
 void DeviceWatcher::tick()
 {
+    ++ticksSinceLook;
+
     if (needsLooking())
         refresh();
 }
@@ -62,12 +66,21 @@ bool DeviceWatcher::needsLooking()
         if (! unit.path.startsWith ("/dev/"))
             unitsWithoutNodes = true;
 
-    if (! schedule->isAnnouncing() || unitsWithoutNodes)
+    if (announcements == Announcements::fromSystem && (! schedule->isAnnouncing() || unitsWithoutNodes))
         return true;
 
-    // Nothing announces that a unit another program held has become free.
     const auto chosen = getChosenName();
-    return chosen.isNotEmpty() && ! controlThread.isConnected() && controlThread.getDeviceNames().contains (chosen);
+
+    if (chosen.isEmpty() || controlThread.isConnected())
+        return false;
+
+    // Nothing announces that a unit another program held has become free.
+    if (controlThread.getDeviceNames().contains (chosen))
+        return true;
+
+    // A monitor that opened may still never hear a thing: without this a unit
+    // switched off and on again would stay away for good.
+    return ticksSinceLook >= awayUnitLookTicks;
 }
 
 void DeviceWatcher::chooseUnit (const juce::String& name)

@@ -20,7 +20,9 @@
     look where no announcement can come: everywhere when the system announces
     nothing, for units that are not device nodes (the virtual unit), and for a
     chosen unit that is present but not open, for example because another
-    program holds it.
+    program holds it. A chosen unit that is away is looked for every few
+    ticks as well: a monitor may open where nothing sends it a single event
+    (no udev daemon, a container).
 */
 class DeviceWatcher
 {
@@ -28,6 +30,15 @@ public:
     /** What stands for no unit, in the device box and in a saved state. */
     static constexpr const char* noDeviceText = "None";
     static constexpr int tickIntervalMs = 1000;
+    /** How many ticks apart a chosen unit that is away is looked for, announcements or not. */
+    static constexpr int awayUnitLookTicks = 2;
+
+    /** Where the watcher hears of units coming and going, besides its own looks. */
+    enum class Announcements
+    {
+        fromSystem, /**< The system's device monitor, where one opens. */
+        assumed     /**< Taken as arriving for every unit though none may come; for tests of the looks that do without them. */
+    };
 
     /** Told on the message thread whenever the units seen or present change. */
     class Listener
@@ -38,7 +49,7 @@ public:
     };
 
     /** Starts listening for announcements and ticking. */
-    explicit DeviceWatcher (HidControlThread& controlThread);
+    explicit DeviceWatcher (HidControlThread& controlThread, Announcements announcements = Announcements::fromSystem);
     ~DeviceWatcher();
 
     /** Enumerates the units and brings the link up to date. */
@@ -51,7 +62,8 @@ public:
     bool needsLooking();
 
     /** The user's choice: a unit's name connects it and sends it every value,
-        "None" disconnects and forgets the chosen unit.
+        "None" disconnects and forgets the chosen unit, or the one a loaded
+        state keeps unconnected (see HidControlThread::keepUnitUnconnected).
     */
     void chooseUnit (const juce::String& name);
 
@@ -71,10 +83,13 @@ private:
     void connectChosenUnit (const juce::String& chosen, const juce::StringArray& names);
 
     HidControlThread& controlThread;
+    const Announcements announcements;
     juce::StringArray knownNames;
     juce::StringArray currentNames;
     /** Set once a unit without a device node has been seen: its changes are never announced. */
     bool unitsWithoutNodes = false;
+    /** Ticks since the last look, whatever made it. */
+    int ticksSinceLook = 0;
     juce::ListenerList<Listener> listeners;
     std::shared_ptr<LookingSchedule> schedule = LookingSchedule::start (tickIntervalMs, [this] { tick(); }, [this] { refresh(); });
 

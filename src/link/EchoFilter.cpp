@@ -8,16 +8,16 @@ namespace
     }
 }
 
-EchoFilter::EchoFilter (std::function<juce::int64()> clock)
-    : wallClock (std::move (clock))
+EchoFilter::EchoFilter (std::function<juce::int64()> clockToUse)
+    : clock (std::move (clockToUse))
 {
-    jassert (wallClock != nullptr);
+    jassert (clock != nullptr);
 }
 
 void EchoFilter::reportReceived (int control, int deviceValue)
 {
     if (juce::isPositiveAndBelow (control, 256) && juce::isPositiveAndBelow (deviceValue, 256))
-        recentReports.push_back ({ (juce::uint8) control, (juce::uint8) deviceValue, wallClock() });
+        recentReports.push_back ({ (juce::uint8) control, (juce::uint8) deviceValue, clock() });
 }
 
 void EchoFilter::changePosted (int control, int deviceValue, juce::uint64 postNumber)
@@ -78,7 +78,7 @@ void EchoFilter::reset()
 
 void EchoFilter::forgetExpiredReports()
 {
-    const auto now = wallClock();
+    const auto now = clock();
     recentReports.erase (std::remove_if (recentReports.begin(), recentReports.end(),
                                          [now] (const ReceivedReport& report) { return now - report.timeMs > echoMemoryMs; }),
                          recentReports.end());

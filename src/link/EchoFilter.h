@@ -26,8 +26,8 @@ public:
     /** How long a report is remembered to recognise its echo. */
     static constexpr juce::int64 echoMemoryMs = 2000;
 
-    /** Wall-clock milliseconds; tests pass their own clock. */
-    explicit EchoFilter (std::function<juce::int64()> wallClock);
+    /** Milliseconds on a clock that never steps; tests pass their own. */
+    explicit EchoFilter (std::function<juce::int64()> clock);
 
     //==============================================================================
     /** Remembers a report from the unit (control after the stereo remapping)
@@ -77,7 +77,7 @@ private:
 
     void forgetExpiredReports();
 
-    std::function<juce::int64()> wallClock;
+    std::function<juce::int64()> clock;
     std::vector<ReceivedReport> recentReports;
     std::array<Pending, ControlMap::numChannelControls> pendingValues {};
     Pending pendingModeChange;

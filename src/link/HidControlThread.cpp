@@ -4,8 +4,8 @@ namespace
 {
     HidControlThread::Options withDefaults (HidControlThread::Options options)
     {
-        if (! options.wallClock)
-            options.wallClock = [] { return juce::Time::currentTimeMillis(); };
+        if (! options.clock)
+            options.clock = [] { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); };
 
         if (! options.postToMessageThread)
             options.postToMessageThread = [] (std::function<void()> call) { juce::MessageManager::callAsync (std::move (call)); };
@@ -25,7 +25,7 @@ HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& paramete
       options (withDefaults (std::move (optionsToUse))),
       device (options.vendorId),
       parameters (parametersToUse),
-      echoFilter (options.wallClock),
+      echoFilter (options.clock),
       router (device, reader, wake, echoFilter, parameters,
               { [this] { return writer.commandsQueued(); },
                 [this] (int slot, juce::uint64 stamp) { return writer.changedSince (slot, stamp); },
@@ -181,6 +181,7 @@ void HidControlThread::queueConnect (const juce::String& deviceName)
     {
         const juce::ScopedLock sl (queueLock);
         chosenDeviceName = deviceName;
+        keptDeviceName = {};
     }
 
     queueCommand ({ CommandKind::connect, 0, 0.0f, 0, deviceName });
@@ -238,6 +239,20 @@ juce::String HidControlThread::getChosenDeviceName() const
 {
     const juce::ScopedLock sl (queueLock);
     return chosenDeviceName;
+}
+
+void HidControlThread::keepUnitUnconnected (const juce::String& deviceName)
+{
+    const juce::ScopedLock sl (queueLock);
+
+    if (chosenDeviceName.isEmpty())
+        keptDeviceName = deviceName;
+}
+
+juce::String HidControlThread::getSavedDeviceName() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return chosenDeviceName.isNotEmpty() ? chosenDeviceName : keptDeviceName;
 }
 
 juce::String HidControlThread::getConnectionProblem() const

@@ -37,8 +37,9 @@ class HidControlThread : public juce::Thread
 public:
     struct Options
     {
-        /** Wall-clock milliseconds; replaceable so that tests control the echo expiry. */
-        std::function<juce::int64()> wallClock;
+        /** Milliseconds on a clock that never steps, as the wall clock may when
+            it is set; replaceable so that tests control the echo expiry. */
+        std::function<juce::int64()> clock;
         /** Whether the loop blocks while idle; without it the loop spins. */
         bool waitWhenIdle = true;
         /** Whether a bulk write is followed by the unit's pause; long random
@@ -127,6 +128,19 @@ public:
     */
     juce::String getChosenDeviceName() const;
 
+    /** Keeps a unit to be saved with the settings without connecting it, as
+        a state loaded with auto-connect off names one. A unit chosen already
+        stays. Choosing a unit with queueConnect replaces the kept one, and a
+        queueDisconnect after it forgets both; a queueDisconnect while nothing
+        is chosen, as the device box makes when it shows "None" again, keeps it.
+    */
+    void keepUnitUnconnected (const juce::String& deviceName);
+
+    /** The unit a saved state names: the chosen one, or else the one kept
+        unconnected; empty when neither is.
+    */
+    juce::String getSavedDeviceName() const;
+
     bool isConnected() const;
 
     /** Whether this thread is now making a change the unit reported, from its own panel. */
@@ -188,6 +202,7 @@ private:
     std::atomic<bool> jobRequested { false };
     std::atomic<juce::Thread::ThreadID> sendingHeldBy { nullptr };
     juce::String chosenDeviceName;
+    juce::String keptDeviceName;
     juce::String connectionProblem;
     HidDevice device;
     /** What the loop waits on: a queued command, a handed-over change, a report, or stopping. */

@@ -3,6 +3,27 @@
 #include <cerrno>
 #include <ctime>
 
+namespace
+{
+   #if JUCE_LINUX
+    // A wall clock set back while waiting would stretch a wait on it.
+    constexpr auto waitClock = CLOCK_MONOTONIC;
+
+    int timedWait (sem_t* semaphore, const timespec& deadline) noexcept
+    {
+        return sem_clockwait (semaphore, waitClock, &deadline);
+    }
+   #else
+    // MinGW's semaphores turn the deadline into a relative wait as they start.
+    constexpr auto waitClock = CLOCK_REALTIME;
+
+    int timedWait (sem_t* semaphore, const timespec& deadline) noexcept
+    {
+        return sem_timedwait (semaphore, &deadline);
+    }
+   #endif
+}
+
 WakeSignal::WakeSignal()
 {
     sem_init (&semaphore, 0, 0);
@@ -80,7 +101,7 @@ bool WakeSignal::waitOnce (int timeoutMs) noexcept
     }
 
     timespec deadline {};
-    clock_gettime (CLOCK_REALTIME, &deadline);
+    clock_gettime (waitClock, &deadline);
     deadline.tv_sec += timeoutMs / 1000;
     deadline.tv_nsec += (long) (timeoutMs % 1000) * 1000000L;
 
@@ -90,7 +111,7 @@ bool WakeSignal::waitOnce (int timeoutMs) noexcept
         deadline.tv_nsec -= 1000000000L;
     }
 
-    while (sem_timedwait (&semaphore, &deadline) != 0)
+    while (timedWait (&semaphore, deadline) != 0)
         if (errno != EINTR)
             return false;
 

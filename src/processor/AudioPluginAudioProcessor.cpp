@@ -16,7 +16,11 @@ HidControlThread::Options AudioPluginAudioProcessor::withCopyJob (HidControlThre
 {
     // Run on the message thread, posted by the link: a mode change may come
     // on a host's audio thread, which must not post anything itself.
-    options.requestedJob = [this] { applyRequestedCopy(); };
+    options.requestedJob = [this]
+    {
+        applyRequestedCopy();
+        modeChangedElsewhere.sendSynchronousChangeMessage();
+    };
     return options;
 }
 
@@ -128,8 +132,9 @@ void AudioPluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The unit the user chose, whether it is open or not: one unplugged at
-    // the time of saving is still the one to connect at the next start.
-    const auto chosen = controlThread.getChosenDeviceName();
+    // the time of saving is still the one to connect at the next start, and
+    // one a state named with auto-connect off is still the session's.
+    const auto chosen = controlThread.getSavedDeviceName();
     const auto deviceName = chosen.isEmpty() ? juce::String (noDeviceName) : chosen;
 
     auto state = parameters.copyState();
@@ -193,12 +198,19 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
     autoConnect = device.getProperty (autoConnectProperty).toString() == "on";
     const auto deviceName = device.getProperty (deviceNameProperty).toString();
 
+    const auto namesUnit = deviceName.isNotEmpty() && deviceName != noDeviceName;
+
     // The unit is chosen even when it is absent: the device watcher connects it when it appears.
-    if (autoConnect && deviceName.isNotEmpty() && deviceName != noDeviceName)
+    if (autoConnect && namesUnit)
     {
         controlThread.refreshDeviceList();
         controlThread.queueConnect (deviceName);
         controlThread.sendAllParameters();
+    }
+    // Without auto-connect the state's unit is not opened, but it stays the session's.
+    else
+    {
+        controlThread.keepUnitUnconnected (namesUnit ? deviceName : juce::String());
     }
 }
 
@@ -258,7 +270,11 @@ void AudioPluginAudioProcessor::stateReplacementFinished()
     if (--stateReplacementDepth == 0)
     {
         replacingThread = nullptr;
-        lastMode = currentMode();
+
+        // A new mode from a state loaded off the message thread reaches the editor through the job.
+        if (const auto mode = currentMode(); lastMode.exchange (mode) != mode)
+            controlThread.requestJob();
+
         sendReplacedValues();
     }
 

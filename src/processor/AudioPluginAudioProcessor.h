@@ -78,6 +78,14 @@ public:
         off and on again is reopened while the window is closed. */
     DeviceWatcher deviceWatcher { controlThread };
 
+    /** Tells its listeners on the message thread that the mode changed on
+        another thread, a host's audio thread or a state load on a thread of its
+        own; the parameter announces a change on the message thread itself.
+        The link's requested job sends it, since nothing may post from a host's
+        audio thread.
+    */
+    juce::ChangeBroadcaster modeChangedElsewhere;
+
     /** Whether loading a saved state reconnects to the unit it names. */
     bool autoConnect = false;
 

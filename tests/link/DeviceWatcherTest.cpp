@@ -17,14 +17,15 @@ namespace
     {
     protected:
         /** A watcher on a stepped link connected to connectTo (none when empty), after its first look. */
-        void startWatching (const juce::String& connectTo)
+        void startWatching (const juce::String& connectTo,
+                            DeviceWatcher::Announcements announcements = DeviceWatcher::Announcements::fromSystem)
         {
             auto& thread = steppedLink();
 
             if (connectTo.isNotEmpty())
                 connect (connectTo);
 
-            watcher = std::make_unique<DeviceWatcher> (thread);
+            watcher = std::make_unique<DeviceWatcher> (thread, announcements);
             watcher->addListener (&counter);
             watcher->refresh();
             settle();
@@ -282,6 +283,55 @@ TEST_F (DeviceWatcherTest, unitsThatAreNotDeviceNodesKeepTheTickLooking)
     watcher->tick();
     settle();
     EXPECT_TRUE (link->isConnected());
+}
+
+// A monitor may open where nothing ever sends it an event (no udev daemon, a
+// container): a unit switched off and on again there is never announced, and
+// the tick finds it all the same, without looking while it is open.
+TEST_F (DeviceWatcherTest, aChosenUnitBackWithoutAnAnnouncementIsConnectedWithinAFewTicks)
+{
+    startWatching (serial, DeviceWatcher::Announcements::assumed);
+    ASSERT_TRUE (link->isConnected());
+    EXPECT_FALSE (watcher->needsLooking()) << "idle with the unit open";
+
+    // Switched off: the link gives up the dead handle.
+    bus.unplug (serial);
+
+    for (int i = 0; i < 10 && link->isConnected(); ++i)
+        link->pollDevice (0);
+
+    ASSERT_FALSE (link->isConnected());
+
+    for (int second = 0; second < 3; ++second)
+    {
+        watcher->tick();
+        settle();
+    }
+
+    EXPECT_FALSE (present (serial));
+    EXPECT_FALSE (link->isConnected());
+
+    bus.plug (serial);
+    bus.clearRecord (serial);
+    auto ticks = 0;
+
+    while (! link->isConnected() && ticks < 2 * DeviceWatcher::awayUnitLookTicks)
+    {
+        watcher->tick();
+        settle();
+        ++ticks;
+    }
+
+    EXPECT_TRUE (link->isConnected()) << "not found after " << ticks << " ticks";
+    EXPECT_LE (ticks, DeviceWatcher::awayUnitLookTicks);
+    EXPECT_EQ (bus.getRecord (serial).size(), 2u + 18u);
+
+    for (int second = 0; second < 5; ++second)
+    {
+        EXPECT_FALSE (watcher->needsLooking()) << "open again, second " << second;
+        watcher->tick();
+        EXPECT_TRUE (queuedKinds().empty());
+    }
 }
 
 // An announcement and the tick may both find the returned unit before it is open.

@@ -44,9 +44,17 @@ namespace
         }
     }
 
-    juce::String stateChoosing (const juce::String& deviceName)
+    juce::String stateChoosing (const juce::String& deviceName, bool autoConnect = true)
     {
-        return "<Lyrasene><DEVICE device_name=\"" + deviceName + "\" auto_connect=\"on\"/></Lyrasene>";
+        return "<Lyrasene><DEVICE device_name=\"" + deviceName + "\" auto_connect=\"" + (autoConnect ? "on" : "off")
+               + "\"/></Lyrasene>";
+    }
+
+    juce::MemoryBlock savedState (AudioPluginAudioProcessor& p)
+    {
+        juce::MemoryBlock data;
+        p.getStateInformation (data);
+        return data;
     }
 
     juce::String savedDeviceName (AudioPluginAudioProcessor& p)
@@ -284,6 +292,60 @@ TEST (ProcessorState, theChosenUnitIsSavedWhetherOrNotItIsThere)
         AudioPluginAudioProcessor processor (steppedLink());
         load (processor, stateChoosing ("None"));
         EXPECT_TRUE (processor.controlThread.getChosenDeviceName().isEmpty());
+        EXPECT_EQ (savedDeviceName (processor), "None");
+    }
+
+    MessagePump::flush();
+    bus.reset();
+}
+
+// With auto-connect off a session's unit is not opened at load, but it is
+// still the session's: saved again after a load and a save, however often,
+// until the user chooses another unit or "None".
+TEST (ProcessorState, aUnitNamedWithAutoConnectOffIsKeptUnconnectedUntilNoneIsChosen)
+{
+    auto& bus = VirtualHidBus::instance();
+    bus.reset();
+    bus.addUnit ("TQ9S0002", HidDevice::defaultVendorId);
+    const juce::String unit = "Vostrel_TQ9 TQ9S0002";
+
+    {
+        AudioPluginAudioProcessor first (steppedLink());
+        load (first, stateChoosing (unit, false));
+        EXPECT_FALSE (first.controlThread.isConnected());
+        EXPECT_TRUE (first.controlThread.getChosenDeviceName().isEmpty()) << "kept, not chosen";
+        EXPECT_EQ (savedDeviceName (first), unit);
+
+        AudioPluginAudioProcessor second (steppedLink());
+        const auto data = savedState (first);
+        second.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_FALSE (second.autoConnect);
+        EXPECT_EQ (savedDeviceName (second), unit);
+    }
+
+    {
+        AudioPluginAudioProcessor processor (steppedLink());
+        load (processor, stateChoosing (unit, false));
+        auto& watcher = processor.deviceWatcher;
+
+        // An opening editor's box shows "None" and announces it: no choice.
+        watcher.chooseUnit (DeviceWatcher::noDeviceText);
+        EXPECT_EQ (savedDeviceName (processor), unit);
+
+        processor.controlThread.refreshDeviceList();
+        watcher.chooseUnit (unit);
+        while (processor.controlThread.processNextCommand()) {}
+        EXPECT_TRUE (processor.controlThread.isConnected());
+        EXPECT_EQ (savedDeviceName (processor), unit);
+
+        watcher.chooseUnit (DeviceWatcher::noDeviceText);
+        while (processor.controlThread.processNextCommand()) {}
+        EXPECT_FALSE (processor.controlThread.isConnected());
+        EXPECT_EQ (savedDeviceName (processor), "None");
+
+        // A state naming no unit keeps none.
+        load (processor, stateChoosing (unit, false));
+        load (processor, stateChoosing ("None", false));
         EXPECT_EQ (savedDeviceName (processor), "None");
     }
 

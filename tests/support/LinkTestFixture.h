@@ -35,7 +35,7 @@ protected:
     HidControlThread::Options options (bool threaded)
     {
         HidControlThread::Options result;
-        result.wallClock = [this] { return clockMs.load(); };
+        result.clock = [this] { return clockMs.load(); };
         result.startThread = threaded;
         return result;
     }
