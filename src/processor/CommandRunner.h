@@ -8,7 +8,7 @@
     Carries a command out on a processor whose link has the unit open, so that
     it changes exactly what the same change on screen would: each value as a
     gesture, a preset through the preset manager onto its channel, a state
-    document through setStateInformation. get and dump read the live values.
+    document as one step of the history. get and dump read the live values.
 
     Message thread only. It starts the writes and leaves the wait for them to
     its caller: the command line's own processor pumps its message queue
