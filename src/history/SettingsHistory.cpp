@@ -14,9 +14,9 @@ namespace
     const int modeIndex = ParameterSet::allIds().indexOf (ParameterSet::modeId);
 }
 
-SettingsHistory::SettingsHistory (juce::AudioProcessorValueTreeState& parameterTree, std::function<bool()> unitChange)
+SettingsHistory::SettingsHistory (juce::AudioProcessorValueTreeState& parameterTree, Hooks hooksToUse)
     : parameters (parameterTree),
-      isUnitChange (std::move (unitChange))
+      hooks (std::move (hooksToUse))
 {
     const auto& ids = ParameterSet::allIds();
 
@@ -35,7 +35,7 @@ SettingsHistory::SettingsHistory (juce::AudioProcessorValueTreeState& parameterT
 
 SettingsHistory::~SettingsHistory()
 {
-    cancelPendingUpdate();
+    updates.end();
 
     for (auto* parameter : parameterList)
         parameter->removeListener (this);
@@ -44,11 +44,18 @@ SettingsHistory::~SettingsHistory()
 SettingsHistory::Settings SettingsHistory::current() const
 {
     auto settings = recorded;
+    settings.shown = shownValues();
+    return settings;
+}
+
+SettingsHistory::Settings::Values SettingsHistory::shownValues() const
+{
+    Settings::Values values;
 
     for (size_t i = 0; i < parameterList.size(); ++i)
-        settings.shown[i] = parameterList[i]->convertFrom0to1 (parameterList[i]->getValue());
+        values[i] = parameterList[i]->convertFrom0to1 (parameterList[i]->getValue());
 
-    return settings;
+    return values;
 }
 
 //==============================================================================
@@ -64,8 +71,8 @@ void SettingsHistory::parameterValueChanged (int parameterIndex, float)
     if (applying)
         return;
 
-    const auto origin = isUnitChange != nullptr && isUnitChange() ? HistorySteps::Origin::unit
-                                                                  : HistorySteps::Origin::program;
+    const auto origin = hooks.isUnitChange != nullptr && hooks.isUnitChange() ? HistorySteps::Origin::unit
+                                                                              : HistorySteps::Origin::program;
 
     if (! stepOpen)
     {
@@ -92,7 +99,7 @@ void SettingsHistory::parameterValueChanged (int parameterIndex, float)
 
     // The step ends with the message that made it, or with the last gesture.
     if (openGestures == 0)
-        triggerAsyncUpdate();
+        postUpdate();
 }
 
 void SettingsHistory::parameterGestureChanged (int, bool gestureIsStarting)
@@ -103,10 +110,20 @@ void SettingsHistory::parameterGestureChanged (int, bool gestureIsStarting)
     if (gestureIsStarting)
         ++openGestures;
     else if (openGestures > 0 && --openGestures == 0 && stepOpen)
-        triggerAsyncUpdate();
+        postUpdate();
 }
 
-void SettingsHistory::handleAsyncUpdate()
+void SettingsHistory::postUpdate()
+{
+    if (! updatePosted.exchange (true))
+        juce::MessageManager::callAsync (updates.guard ([this]
+        {
+            updatePosted = false;
+            update();
+        }));
+}
+
+void SettingsHistory::update()
 {
     if (stateInstalled.exchange (false))
     {
@@ -131,7 +148,7 @@ void SettingsHistory::commitOpenStep()
 
     steps.add (recorded, after, openOrigin, openControl, juce::Time::getMillisecondCounterHiRes());
     recorded = after;
-    sendChangeMessage();
+    sendSynchronousChangeMessage();
 }
 
 void SettingsHistory::startAfresh()
@@ -146,35 +163,67 @@ void SettingsHistory::startAfresh()
     stepOpen = false;
     changedElsewhere = false;
     steps.clear();
-    sendChangeMessage();
+    sendSynchronousChangeMessage();
 }
 
 //==============================================================================
+void SettingsHistory::asNewestChange (const std::function<void()>& change)
+{
+    if (hooks.finishPendingChanges != nullptr)
+        hooks.finishPendingChanges();
+
+    // Held like a state load: a host's load on its own thread comes wholly
+    // before or after, never between reading the settings and changing them.
+    StateReplacement::change (parameters, [&]
+    {
+        takeInstalledState();
+        commitOpenStep();
+        change();
+    });
+}
+
+void SettingsHistory::takeInstalledState()
+{
+    // A host installed a state on its own thread, and the update that starts
+    // the history afresh has not run yet: it must come before this change.
+    if (stateInstalled.exchange (false))
+        startAfresh();
+}
+
 bool SettingsHistory::undo()
 {
-    commitOpenStep();
-    const auto target = steps.undo();
+    auto undone = false;
 
-    if (target.has_value())
-        apply (*target);
+    asNewestChange ([&]
+    {
+        if (const auto target = steps.undo())
+        {
+            apply (*target);
+            undone = true;
+        }
+    });
 
-    return target.has_value();
+    return undone;
 }
 
 bool SettingsHistory::redo()
 {
-    commitOpenStep();
-    const auto target = steps.redo();
+    auto redone = false;
 
-    if (target.has_value())
-        apply (*target);
+    asNewestChange ([&]
+    {
+        if (const auto target = steps.redo())
+        {
+            apply (*target);
+            redone = true;
+        }
+    });
 
-    return target.has_value();
+    return redone;
 }
 
 void SettingsHistory::perform (const Settings& target)
 {
-    commitOpenStep();
     const auto before = current();
     apply (target);
     steps.add (before, recorded, HistorySteps::Origin::program, -1, juce::Time::getMillisecondCounterHiRes());
@@ -182,68 +231,128 @@ void SettingsHistory::perform (const Settings& target)
 
 void SettingsHistory::apply (const Settings& target)
 {
+    // Reported by the unit before this and not yet applied: this is newer.
+    if (hooks.supersedeUnitChanges != nullptr)
+        hooks.supersedeUnitChanges();
+
     // As a state load: the values that differ go to the unit once all are in.
-    const juce::ScopedValueSetter<bool> quiet (applying, true);
-
-    StateReplacement::change (parameters, [&]
     {
-        for (size_t i = 0; i < parameterList.size(); ++i)
-        {
-            auto& parameter = *parameterList[i];
-            const auto normalised = parameter.convertTo0to1 (target.shown[i]);
+        const juce::ScopedValueSetter<bool> quiet (applying, true);
 
-            if (parameter.getValue() != normalised)
-                ParameterGesture::make (parameter, normalised);
-        }
-    });
+        StateReplacement::change (parameters, [&]
+        {
+            for (size_t i = 0; i < parameterList.size(); ++i)
+            {
+                auto& parameter = *parameterList[i];
+                const auto normalised = parameter.convertTo0to1 (target.shown[i]);
+
+                if (parameter.getValue() != normalised)
+                    ParameterGesture::make (parameter, normalised);
+            }
+        });
+    }
+
+    setCompared (target);
+    recorded = target;
+    recorded.shown = current().shown;
+    sendSynchronousChangeMessage();
+}
+
+void SettingsHistory::setCompared (const Settings& settings)
+{
+    bool changed;
 
     {
         const juce::SpinLock::ScopedLockType lock (compareLock);
-        savedOther = target.other;
-        savedShowingB = target.showingB;
+        changed = savedOther != settings.other || savedShowingB != settings.showingB;
+        savedOther = settings.other;
+        savedShowingB = settings.showingB;
     }
 
-    recorded = target;
-    recorded.shown = current().shown;
-    sendChangeMessage();
+    // No parameter tells the host (or the session saver) about this change.
+    if (changed)
+        parameters.processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
 }
 
 //==============================================================================
 void SettingsHistory::showSetting (bool b)
 {
-    if (b == recorded.showingB)
-        return;
+    asNewestChange ([&]
+    {
+        if (b == recorded.showingB)
+            return;
 
-    auto target = current();
-    std::swap (target.shown, target.other);
-    target.showingB = b;
-    perform (target);
+        auto target = current();
+        std::swap (target.shown, target.other);
+        target.showingB = b;
+        perform (target);
+    });
 }
 
 void SettingsHistory::copyAToB()
 {
-    auto target = current();
+    asNewestChange ([&]
+    {
+        auto target = current();
 
-    if (target.showingB)
-        target.shown = target.other;
-    else
-        target.other = target.shown;
+        if (target.showingB)
+            target.shown = target.other;
+        else
+            target.other = target.shown;
 
-    if (target != current())
-        perform (target);
+        if (target != current())
+            perform (target);
+    });
 }
 
 void SettingsHistory::copyBToA()
 {
-    auto target = current();
+    asNewestChange ([&]
+    {
+        auto target = current();
 
-    if (target.showingB)
-        target.other = target.shown;
-    else
-        target.shown = target.other;
+        if (target.showingB)
+            target.other = target.shown;
+        else
+            target.shown = target.other;
 
-    if (target != current())
-        perform (target);
+        if (target != current())
+            perform (target);
+    });
+}
+
+void SettingsHistory::installState (const juce::ValueTree& state)
+{
+    asNewestChange ([&]
+    {
+        auto target = current();
+        const auto& ids = ParameterSet::allIds();
+
+        // A value the state leaves out goes to its default, as in a state a host loads.
+        Settings::Values defaults;
+
+        for (int i = 0; i < ids.size(); ++i)
+        {
+            const auto& parameter = *parameterList[(size_t) i];
+            defaults[(size_t) i] = parameter.convertFrom0to1 (parameter.getDefaultValue());
+        }
+
+        auto shown = state.createCopy();
+        StateSanitiser::makeSafe (shown, parameters);
+        target.shown = readValues (shown, defaults);
+
+        auto compare = state.getChildWithName (compareType).createCopy();
+
+        if (compare.isValid())
+        {
+            StateSanitiser::makeSafe (compare, parameters);
+            target.other = readValues (compare, target.shown);
+            target.showingB = compare.getProperty (showingProperty).toString() == "B";
+        }
+
+        if (target != current())
+            perform (target);
+    });
 }
 
 void SettingsHistory::followLastStep (const std::function<void()>& changes)
@@ -299,22 +408,29 @@ void SettingsHistory::writeCompare (juce::ValueTree& state) const
     state.appendChild (node, nullptr);
 }
 
+SettingsHistory::Settings::Values SettingsHistory::readValues (const juce::ValueTree& node, const Settings::Values& missing) const
+{
+    Settings::Values values;
+    const auto& ids = ParameterSet::allIds();
+
+    for (int i = 0; i < ids.size(); ++i)
+    {
+        const auto& parameter = *parameterList[(size_t) i];
+        const auto value = node.getChildWithProperty ("id", ids[i]).getProperty ("value");
+        values[(size_t) i] = value.isVoid() ? missing[(size_t) i]
+                                            : parameter.getNormalisableRange().snapToLegalValue ((float) value);
+    }
+
+    return values;
+}
+
 void SettingsHistory::readCompare (const juce::ValueTree& state)
 {
     auto node = state.getChildWithName (compareType).createCopy();
     StateSanitiser::makeSafe (node, parameters);
 
-    Settings::Values other;
-    const auto& ids = ParameterSet::allIds();
-
-    for (int i = 0; i < ids.size(); ++i)
-    {
-        auto& parameter = *parameterList[(size_t) i];
-        const auto value = node.getChildWithProperty ("id", ids[i]).getProperty ("value");
-        // Missing from the state (one saved before A and B): B is A.
-        const auto real = value.isVoid() ? parameter.convertFrom0to1 (parameter.getValue()) : (float) value;
-        other[(size_t) i] = parameter.getNormalisableRange().snapToLegalValue (real);
-    }
+    // Missing from the state (one saved before A and B): B is A.
+    const auto other = readValues (node, shownValues());
 
     {
         const juce::SpinLock::ScopedLockType lock (compareLock);
@@ -324,12 +440,12 @@ void SettingsHistory::readCompare (const juce::ValueTree& state)
 
     if (onMessageThread())
     {
-        cancelPendingUpdate();
+        stateInstalled = false;
         startAfresh();
     }
     else
     {
         stateInstalled = true;
-        triggerAsyncUpdate();
+        postUpdate();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistorySteps.h"
+#include "LifetimeGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,19 +19,40 @@
 
     Undo, redo and the A/B switch change the parameters as a state load does,
     so that only the values that differ go to the unit, paced, and a mode
-    among them is no mode press of the user's.
+    among them is no mode press of the user's. What they install is the newest
+    change: what is still on its way to the parameters (the right channel's
+    copy after a mode press) lands first, and a turn the unit reported before
+    gives way to them. A change of A, B or of which one is shown that moves no
+    parameter is told to the host as a change of the plug-in's state.
+
+    Listeners hear of a change at once, on the message thread. A host may
+    destroy the processor on a thread of its own: that waits for an update of
+    the history running on the message thread.
 
     Message thread, except where a function says otherwise.
 */
 class SettingsHistory : public juce::ChangeBroadcaster,
-                        private juce::AudioProcessorParameter::Listener,
-                        private juce::AsyncUpdater
+                        private juce::AudioProcessorParameter::Listener
 {
 public:
     using Settings = HistorySteps::Settings;
 
-    /** isUnitChange tells whether the change being made on this thread is the unit's own. */
-    SettingsHistory (juce::AudioProcessorValueTreeState& parameters, std::function<bool()> isUnitChange);
+    /** What the history asks of the program around it. */
+    struct Hooks
+    {
+        /** Whether the change being made on this thread is the unit's own. */
+        std::function<bool()> isUnitChange;
+        /** Makes the changes still on their way to the parameters now, so that
+            they come before what the history installs. Message thread.
+        */
+        std::function<void()> finishPendingChanges;
+        /** The settings about to be installed are newer than every change the
+            unit has reported so far: those not yet applied give way. Message thread.
+        */
+        std::function<void()> supersedeUnitChanges;
+    };
+
+    SettingsHistory (juce::AudioProcessorValueTreeState& parameters, Hooks hooks);
     ~SettingsHistory() override;
 
     //==============================================================================
@@ -56,6 +78,16 @@ public:
     void followLastStep (const std::function<void()>& changes);
 
     //==============================================================================
+    /** Installs a state as one step, which undo takes back: the settings it
+        holds are shown; a compare node in it sets the setting not shown and
+        which one is shown, and without one they stay as they were. Values
+        are made safe first; a setting the state leaves out goes to its
+        default, as in a state a host loads. Nodes other than the settings
+        are not read.
+    */
+    void installState (const juce::ValueTree& state);
+
+    //==============================================================================
     static constexpr const char* compareType = "COMPARE";
     static constexpr const char* showingProperty = "showing";
 
@@ -64,25 +96,39 @@ public:
     */
     void writeCompare (juce::ValueTree& state) const;
 
-    /** Takes them from a state just installed: the setting not shown is the
-        state's (made safe first), or, for a state without one, the settings
-        now shown. The history starts afresh. Any thread.
+    /** Takes them from a state a host just installed: the setting not shown
+        is the state's (made safe first), or, for a state without one, the
+        settings now shown. The history starts afresh; on another thread it
+        does so before the next change it makes. Any thread.
     */
     void readCompare (const juce::ValueTree& state);
 
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
-    void handleAsyncUpdate() override;
+    /** Has update run on the message thread soon; once, however often it is asked for meanwhile. */
+    void postUpdate();
+    void update();
 
     Settings current() const;
+    /** The parameters' real values; any thread. */
+    Settings::Values shownValues() const;
     void commitOpenStep();
+    /** Runs an undo, redo, switch, copy or install as the newest change, with
+        no state coming in from a host's thread meanwhile.
+    */
+    void asNewestChange (const std::function<void()>& change);
+    void takeInstalledState();
     void perform (const Settings& target);
     void apply (const Settings& target);
+    /** Settles the compared setting as saved states read it, and tells the host when it changed. */
+    void setCompared (const Settings& settings);
+    /** The values of the node's parameter children, made safe; missing ones from missing. */
+    Settings::Values readValues (const juce::ValueTree& node, const Settings::Values& missing) const;
     void startAfresh();
 
     juce::AudioProcessorValueTreeState& parameters;
-    std::function<bool()> isUnitChange;
+    const Hooks hooks;
     std::array<juce::RangedAudioParameter*, ParameterSet::numParameters> parameterList {};
 
     HistorySteps steps;
@@ -99,6 +145,10 @@ private:
     std::atomic<bool> changedElsewhere { false };
     /** Set when a state was installed, from any thread: the history starts afresh. */
     std::atomic<bool> stateInstalled { false };
+
+    /** Ends the updates posted to the message thread when the history goes. */
+    LifetimeGuard updates;
+    std::atomic<bool> updatePosted { false };
 
     /** The setting not shown and which one is shown, as saved states read them. */
     mutable juce::SpinLock compareLock;

@@ -34,4 +34,8 @@ struct ControlCommand
     juce::uint64 sequence = 0;
     /** The echo of a change the unit reported, which the program merely follows. */
     bool fromUnit = false;
+    /** Brings the unit back to the screen after a change it reported gave way
+        to a newer one of the program's: no report of the unit's is its echo.
+    */
+    bool overrulesUnit = false;
 };

@@ -30,7 +30,8 @@ HidControlThread::HidControlThread (juce::AudioProcessorValueTreeState& paramete
               { [this] { return writer.commandsQueued(); },
                 [this] (int slot, juce::uint64 stamp) { return writer.changedSince (slot, stamp); },
                 [this] { connection.close(); },
-                [this] (std::function<void()> call) { postWhileAlive (std::move (call)); } }),
+                [this] (std::function<void()> call) { postWhileAlive (std::move (call)); },
+                [this] (int control, bool modeDiffered) { overruleUnit (control, modeDiffered); } }),
       connection (device, reader, router, snapshot, { queueLock, currentSerial, connectionProblem },
                   options.answerTimeoutMs, options.startThread),
       writer (queueLock, wake, device, echoFilter, router, options.pauseAfterBulkWrites)
@@ -169,6 +170,26 @@ void HidControlThread::sendAllParameters()
 
     for (int control = 0; control < ControlMap::numChannelControls; ++control)
         queueCommand ({ CommandKind::sendCurrentValue, control, 0.0f, bulkSendDelayMs, {} });
+}
+
+void HidControlThread::supersedeUnitChanges() noexcept
+{
+    router.supersedePostedChanges();
+}
+
+void HidControlThread::overruleUnit (int control, bool modeDiffered)
+{
+    if (! sendingEnabled)
+        return;
+
+    // Written whatever the unit reported before: it holds the value that gave way.
+    queueCommand ({ CommandKind::sendCurrentValue, control, 0.0f, modeDiffered ? bulkSendDelayMs : 0, {}, 0, false, true });
+
+    // What the unit's channels hold after a mode of its own is not known, as
+    // after any change of mode.
+    if (modeDiffered)
+        for (int c = 0; c < ControlMap::numChannelControls; ++c)
+            queueCommand ({ CommandKind::sendCurrentValue, c, 0.0f, bulkSendDelayMs, {}, 0, false, true });
 }
 
 void HidControlThread::queueCommand (const ControlCommand& command)

@@ -97,6 +97,14 @@ public:
     void sendAllParameters();
 
     void queueCommand (const ControlCommand& command);
+
+    /** What the program installs now (an undo, an A/B switch, a state) is newer
+        than the unit's changes posted to the message thread so far: they are
+        dropped when their turn comes, and the unit is brought back to the
+        screen. From any thread, without a lock or an allocation.
+    */
+    void supersedeUnitChanges() noexcept;
+
     void queueConnect (const juce::String& deviceName);
     void queueDisconnect();
 
@@ -193,6 +201,8 @@ public:
 private:
     void carryOut (const ControlCommand& command);
     void postRequestedJob();
+    /** Brings the unit back to the screen's value of a control whose reported change was dropped. */
+    void overruleUnit (int control, bool modeDiffered);
     /** Hands a call to the message thread, to run only while the link lives. */
     void postWhileAlive (std::function<void()> call);
 

@@ -186,7 +186,7 @@ void PacedWriter::sendWithEchoSuppression (const ControlCommand& command)
     const auto limit = isBrightness ? ControlMap::maxBrightness : ControlMap::maxDeviceValue;
     const auto value = (int) juce::jlimit (0.0f, (float) limit, command.value);
 
-    if (echoFilter.consumeEcho (command.control, value))
+    if (! command.overrulesUnit && echoFilter.consumeEcho (command.control, value))
         return;
 
     // The newest change wins: the unit's own, made after this was queued, stays;

@@ -190,8 +190,8 @@ bool ReportRouter::applyControlChange (int controlNumber, int deviceValue)
     if (pending >= 0 ? pending == deviceValue : ControlMap::realValueOf (parameters, id) == real)
         return false;
 
-    postChange (*parameter, parameter->convertTo0to1 (real));
-    echoFilter.changePosted (controlNumber, deviceValue, postedChanges);
+    postChange (controlNumber, *parameter, parameter->convertTo0to1 (real));
+    echoFilter.changePosted (controlNumber, deviceValue, postedChanges.load());
     return true;
 }
 
@@ -202,21 +202,44 @@ bool ReportRouter::applyModeChange (int mode)
     if (parameter == nullptr || mode == currentMode())
         return false;
 
-    postChange (*parameter, parameter->convertTo0to1 ((float) mode));
-    echoFilter.modePosted (mode, postedChanges);
+    postChange (ControlMap::dualMonoButton, *parameter, parameter->convertTo0to1 ((float) mode));
+    echoFilter.modePosted (mode, postedChanges.load());
     return true;
 }
 
-void ReportRouter::postChange (juce::RangedAudioParameter& parameter, float normalisedValue)
+void ReportRouter::postChange (int control, juce::RangedAudioParameter& parameter, float normalisedValue)
 {
     const auto number = ++postedChanges;
+    const auto slot = (size_t) ChangeSlots::slotOf (control);
+    lastPostedFor[slot] = number;
 
     // Made only while the link lives: the parameter goes with it.
-    callbacks.postToMessageThread ([this, &parameter, normalisedValue, number]
+    callbacks.postToMessageThread ([this, control, slot, &parameter, normalisedValue, number]
     {
+        if (number <= supersededChanges.load())
+        {
+            appliedChanges = number;
+
+            // The unit holds the value it reported and goes back to the
+            // screen's, once: a later change of the control posted since is
+            // either applied or brings it back itself.
+            if (lastPostedFor[slot].load() == number && callbacks.overruleUnit != nullptr)
+                callbacks.overruleUnit (control, control == ControlMap::dualMonoButton && parameter.getValue() != normalisedValue);
+
+            return;
+        }
+
         const auto previous = unitChangeThread.exchange (juce::Thread::getCurrentThreadId());
         ParameterGesture::make (parameter, normalisedValue);
         unitChangeThread = previous;
         appliedChanges = number;
     });
+}
+
+void ReportRouter::supersedePostedChanges() noexcept
+{
+    const auto posted = postedChanges.load();
+    auto marked = supersededChanges.load();
+
+    while (marked < posted && ! supersededChanges.compare_exchange_weak (marked, posted)) {}
 }

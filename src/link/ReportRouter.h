@@ -34,6 +34,12 @@ public:
         std::function<void()> closeUnit;
         /** Hands a call to the message thread, which runs it only while the link lives. */
         std::function<void (std::function<void()>)> postToMessageThread;
+        /** A reported change of the control (a channel control, or the Dual Mono
+            button for the mode) gave way: the unit must be brought back to the
+            screen's value, and to every other value too when its mode differed.
+            Message thread.
+        */
+        std::function<void (int control, bool modeDiffered)> overruleUnit;
     };
 
     /** Reads the device through reader while it runs, and itself otherwise;
@@ -82,13 +88,22 @@ public:
     */
     bool isApplyingUnitChangeOnThisThread() const noexcept;
 
+    /** What the program installs now (an undo, an A/B switch, a state) is newer
+        than every change posted so far: those not yet applied are dropped when
+        their turn comes, and the unit is brought back to the screen. From any
+        thread, without a lock.
+    */
+    void supersedePostedChanges() noexcept;
+
 private:
     /** Posts the change to the parameter; false when it would change nothing, so no echo will follow. */
     bool applyControlChange (int controlNumber, int deviceValue);
     /** Posts the mode change; false when the mode is already that one. */
     bool applyModeChange (int mode);
-    /** Posts a parameter change, numbered so that pending values expire once it is applied. */
-    void postChange (juce::RangedAudioParameter& parameter, float normalisedValue);
+    /** Posts a parameter change of the control, numbered so that pending
+        values expire once it is applied (or dropped).
+    */
+    void postChange (int control, juce::RangedAudioParameter& parameter, float normalisedValue);
 
     //==============================================================================
     HidDevice& device;
@@ -110,9 +125,13 @@ private:
     /** Failed reads in a row while the reader is not running. */
     int consecutiveFailedReads = 0;
     /** The number of the last change posted to the message thread. */
-    juce::uint64 postedChanges = 0;
+    std::atomic<juce::uint64> postedChanges { 0 };
     /** The number of the last posted change the message thread has applied. */
     std::atomic<juce::uint64> appliedChanges { 0 };
+    /** Posted changes numbered up to this one give way to a newer one of the program's. */
+    std::atomic<juce::uint64> supersededChanges { 0 };
+    /** Per channel control, then one for the mode: the number of the last change posted for each. */
+    std::array<std::atomic<juce::uint64>, ChangeSlots::numSlots> lastPostedFor {};
 
     JUCE_DECLARE_NON_COPYABLE (ReportRouter)
 };

@@ -185,11 +185,19 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
         auto state = juce::ValueTree::fromXml (*xml);
         StateSanitiser::makeSafe (state, parameters);
 
+        // Newer than what the unit reported before it and is still on its way.
+        controlThread.supersedeUnitChanges();
+
         // A and B are the history's; the parameter tree holds the one shown.
+        // Both go in as one state, so that nothing on screen comes between.
         auto shownOnly = state.createCopy();
         shownOnly.removeChild (shownOnly.getChildWithName (SettingsHistory::compareType), nullptr);
-        StateReplacement::replace (parameters, shownOnly);
-        history.readCompare (state);
+
+        StateReplacement::change (parameters, [&]
+        {
+            StateReplacement::replace (parameters, shownOnly);
+            history.readCompare (state);
+        });
     }
 
     // The device node holds no parameter, so nothing needs flushing into the
@@ -212,6 +220,11 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
     {
         controlThread.keepUnitUnconnected (namesUnit ? deviceName : juce::String());
     }
+}
+
+void AudioPluginAudioProcessor::applyState (const juce::XmlElement& document)
+{
+    history.installState (juce::ValueTree::fromXml (document));
 }
 
 //==============================================================================

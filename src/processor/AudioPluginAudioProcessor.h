@@ -53,7 +53,15 @@ public:
 
     //==============================================================================
     void getStateInformation (juce::MemoryBlock& destData) override;
+    /** A host's state load: the history starts afresh. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Installs the settings of a state document as one step of the history,
+        which undo takes back; the setting not shown changes only if the
+        document holds one. The unit chosen and the reconnect option stay as
+        they are. Message thread.
+    */
+    void applyState (const juce::XmlElement& document);
 
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
@@ -72,7 +80,10 @@ public:
     std::atomic<float>& modeValue = *parameters.getRawParameterValue (ParameterSet::modeId);
     HidControlThread controlThread;
     /** The undo history of the settings and the two settings compared, A and B. */
-    SettingsHistory history { parameters, [this] { return controlThread.isApplyingUnitChangeOnThisThread(); } };
+    SettingsHistory history { parameters,
+                              { [this] { return controlThread.isApplyingUnitChangeOnThisThread(); },
+                                [this] { applyRequestedCopy(); },
+                                [this] { controlThread.supersedeUnitChanges(); } } };
     DeviceNotifier deviceNotifier;
     /** Follows the units with or without the editor, so that a unit switched
         off and on again is reopened while the window is closed. */

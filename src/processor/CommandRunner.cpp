@@ -178,28 +178,10 @@ CommandRunner::Outcome CommandRunner::apply (const CliCommand& command)
         return failure ((command.file != juce::File() ? command.file.getFullPathName() : juce::String ("the document"))
                         + " is not a state document of this program");
 
-    // A document changes the settings, never the unit this instance works on
-    // nor whether it reconnects at its next start: its own device node goes
-    // in, loaded without a reconnect, and the option is put back after.
-    using Processor = AudioPluginAudioProcessor;
-    auto ownDevice = processor.parameters.state.getChildWithName (Processor::deviceNodeType).createXml();
-    const auto autoConnect = processor.autoConnect;
-
-    document->deleteAllChildElementsWithTagName (Processor::deviceNodeType);
-
-    if (ownDevice != nullptr)
-    {
-        ownDevice->setAttribute (Processor::autoConnectProperty, "off");
-        document->addChildElement (ownDevice.release());
-    }
-
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (*document, data);
-    processor.setStateInformation (data.getData(), (int) data.getSize());
-
-    processor.autoConnect = autoConnect;
-    processor.parameters.state.getChildWithName (Processor::deviceNodeType)
-        .setProperty (Processor::autoConnectProperty, autoConnect ? "on" : "off", nullptr);
+    // One step of the history, as a change on screen: undo takes it back, and
+    // it changes the settings alone, never the unit this instance works on
+    // nor whether it reconnects at its next start.
+    processor.applyState (*document);
 
     return writesStarted();
 }

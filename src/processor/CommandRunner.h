@@ -10,7 +10,7 @@ class PresetManager;
     Carries a command out on a processor whose link has the unit open, so that
     it changes exactly what the same change on screen would: each value as a
     gesture, a preset through the preset manager onto its channel, a state
-    document (its text: a runner opens no file) through setStateInformation.
+    document (its text: a runner opens no file) as one step of the history.
     get and dump read the live values.
 
     Message thread only. It starts the writes and leaves the wait for them to

@@ -57,6 +57,8 @@ struct LinkParts
 
     TestProcessor processor;
     std::vector<std::function<void()>> posted;
+    /** The controls the router asked to bring back to the screen's value. */
+    std::vector<int> overruled;
     std::function<void (std::function<void()>)> post { [this] (std::function<void()> call) { posted.push_back (std::move (call)); } };
     juce::int64 clockMs = 1000000;
 
@@ -71,7 +73,8 @@ struct LinkParts
                           { [this] { return writer.commandsQueued(); },
                             [this] (int slot, juce::uint64 stamp) { return writer.changedSince (slot, stamp); },
                             [this] { connection.close(); },
-                            post } };
+                            post,
+                            [this] (int control, bool) { overruled.push_back (control); } } };
     UnitConnection connection { device, reader, router, snapshot, { queueLock, openSerial, openProblem }, answerTimeoutMs, false };
     PacedWriter writer { queueLock, wake, device, echoFilter, router, false };
 

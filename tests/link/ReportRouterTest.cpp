@@ -105,6 +105,30 @@ TEST_F (ReportRouterTest, reportsAreComparedWithWhatTheParameterIsAboutToBe)
     EXPECT_EQ (parts.router.currentDeviceValue (3), lowGainAtZero);
 }
 
+TEST_F (ReportRouterTest, changesPostedBeforeANewerInstallGiveWayAndTheUnitIsBroughtBackOncePerControl)
+{
+    auto& parts = *link;
+    parts.setMode (Mode::dualMono);
+    const auto& ids = ControlMap::controlIdList();
+
+    parts.report (3, 25);
+    parts.report (3, 28);
+    parts.report (4, 30);
+    parts.report (35, 40);
+    parts.router.supersedePostedChanges();
+    parts.report (5, 31);
+
+    parts.runPosted();
+    EXPECT_EQ (parts.realValue (ids[3]), 0.0f);
+    EXPECT_EQ (parts.realValue (ParameterSet::modeId), (float) Mode::dualMono);
+    EXPECT_EQ (parts.realValue (ids[5]), 5.5f) << "a change posted after the install is applied";
+    EXPECT_EQ (parts.overruled, (std::vector<int> { 3, 4, ControlMap::dualMonoButton }));
+
+    // Dropped, they are no longer what the parameters are about to be.
+    EXPECT_EQ (parts.router.currentDeviceValue (3), ControlMap::toDeviceValue (ids[3], 0.0f, parts.processor.parameters));
+    EXPECT_EQ (parts.router.currentMode(), (int) Mode::dualMono);
+}
+
 TEST_F (ReportRouterTest, aReportedChangeIsAppliedAsTheUnitsOwnInOneGesture)
 {
     struct Watcher : juce::AudioProcessorParameter::Listener

@@ -4,6 +4,7 @@
 #include "CommandParser.h"
 #include "CommandRunner.h"
 #include "HistorySteps.h"
+#include "ScratchFolders.h"
 
 #include <thread>
 
@@ -72,6 +73,46 @@ namespace
         }
 
         static int controlNumber (const juce::String& id) { return ControlMap::controlIdList().indexOf (id); }
+
+        /** The settings as dump writes them, the compared one left out. */
+        std::unique_ptr<juce::XmlElement> documentWith (const std::map<juce::String, float>& values)
+        {
+            juce::MemoryBlock data;
+            processor->getStateInformation (data);
+            auto document = AudioPluginAudioProcessor::readStateXml (data.getData(), (int) data.getSize());
+            document->deleteAllChildElementsWithTagName (SettingsHistory::compareType);
+
+            for (auto& [id, value] : values)
+                document->getChildByAttribute ("id", id)->setAttribute ("value", value);
+
+            return document;
+        }
+
+        /** What `apply` on the command line does with the document. */
+        void applyFromCommandLine (const juce::XmlElement& document)
+        {
+            // As the instance holding the unit gets it: the document's text, read by the command.
+            const ScratchFolders folders;
+            const auto parsed = CommandParser::parse ({ "apply", CommandParser::documentOption, document.toString() },
+                                                      CommandParser::Origin::holderSocket);
+            ASSERT_TRUE (parsed.command.has_value()) << parsed.problem;
+            const auto outcome = CommandRunner (*processor, { folders.presets, folders.logs }).run (*parsed.command);
+            ASSERT_EQ (outcome.exitCode, ExitCode::done) << outcome.err;
+        }
+    };
+
+    /** What the processor tells its host about changes that move no parameter. */
+    struct HostDisplay : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                ++stateChanges;
+        }
+
+        int stateChanges = 0;
     };
 }
 
@@ -268,6 +309,268 @@ TEST_F (SettingsHistoryTest, aModeDifferingBetweenAAndBSwitchesTheUnitsModeWithI
     settle();
     EXPECT_EQ ((int) real (ParameterSet::modeId), (int) Mode::stereo);
     expectAgreement();
+}
+
+TEST_F (SettingsHistoryTest, aChangeOfAOrBThatMovesNoParameterTellsTheHostTheStateChanged)
+{
+    HostDisplay host;
+    processor->addListener (&host);
+    onScreen ("gain_lo_left", 3.0f);
+    settle();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+
+    const Case cases[] {
+        { "A copied to B while A is shown", [this] { history().copyAToB(); } },
+        { "B shown while A and B are equal", [this] { history().showSetting (true); } },
+        { "A shown again", [this] { history().showSetting (false); } },
+        { "that switch undone", [this] { history().undo(); } },
+        { "and redone", [this] { history().redo(); } },
+        { "a document holding another B applied", [this]
+          {
+              auto document = documentWith ({});
+              auto* compare = document->createNewChildElement (SettingsHistory::compareType);
+              compare->setAttribute (SettingsHistory::showingProperty, "A");
+              auto* param = compare->createNewChildElement ("PARAM");
+              param->setAttribute ("id", "gain_mid_left");
+              param->setAttribute ("value", -4.0);
+              applyFromCommandLine (*document);
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = host.stateChanges;
+        c.change();
+        settle();
+        EXPECT_EQ (host.stateChanges, before + 1);
+    }
+
+    processor->removeListener (&host);
+}
+
+TEST_F (SettingsHistoryTest, anAppliedDocumentIsOneStepAndKeepsBUnlessItHoldsOne)
+{
+    connectInDualMono();
+    onScreen ("gain_lo_left", 3.0f);
+    settle();
+    history().copyAToB();
+    onScreen ("gain_lo_left", 5.0f);
+    settle();
+    const auto before = shown();
+
+    applyFromCommandLine (*documentWith ({ { "gain_lo_left", -4.0f }, { "gain_mid_left", 2.0f } }));
+    settle();
+    EXPECT_EQ (real ("gain_lo_left"), -4.0f);
+    EXPECT_EQ (real ("gain_mid_left"), 2.0f);
+    expectAgreement();
+
+    // One undo takes it back, and the steps before it are still there.
+    ASSERT_TRUE (history().undo());
+    settle();
+    EXPECT_EQ (shown(), before);
+    expectAgreement();
+    ASSERT_TRUE (history().undo());
+    settle();
+    EXPECT_EQ (real ("gain_lo_left"), 3.0f);
+    ASSERT_TRUE (history().redo());
+    ASSERT_TRUE (history().redo());
+    settle();
+    EXPECT_EQ (real ("gain_lo_left"), -4.0f);
+    expectAgreement();
+
+    // B is as the window had it.
+    history().showSetting (true);
+    settle();
+    EXPECT_EQ (real ("gain_lo_left"), 3.0f);
+    EXPECT_EQ (real ("gain_mid_left"), 0.0f);
+    history().showSetting (false);
+    settle();
+
+    // A document with a compared setting sets it, and which one is shown.
+    auto document = documentWith ({ { "gain_lo_left", 1.0f } });
+    auto* compare = document->createNewChildElement (SettingsHistory::compareType);
+    compare->setAttribute (SettingsHistory::showingProperty, "B");
+    auto* param = compare->createNewChildElement ("PARAM");
+    param->setAttribute ("id", "gain_lo_left");
+    param->setAttribute ("value", 7.0);
+    applyFromCommandLine (*document);
+    settle();
+    EXPECT_TRUE (history().isShowingB());
+    EXPECT_EQ (real ("gain_lo_left"), 1.0f);
+    history().showSetting (false);
+    settle();
+    EXPECT_EQ (real ("gain_lo_left"), 7.0f);
+    expectAgreement();
+
+    ASSERT_TRUE (history().undo());
+    ASSERT_TRUE (history().undo());
+    settle();
+    EXPECT_FALSE (history().isShowingB());
+    EXPECT_EQ (real ("gain_lo_left"), -4.0f);
+    history().showSetting (true);
+    settle();
+    EXPECT_EQ (real ("gain_lo_left"), 3.0f);
+    expectAgreement();
+}
+
+TEST_F (SettingsHistoryTest, aTurnOnTheUnitReportedJustBeforeAnUndoOrAnABChangeGivesWayToIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> install;
+    };
+
+    const Case cases[] {
+        { "an undo that leaves the turned control as it is", [this] { history().undo(); } },
+        { "a switch to B", [this] { history().showSetting (true); } },
+        { "B copied to A", [this] { history().copyBToA(); } },
+    };
+
+    const auto lo = controlNumber ("gain_lo_left");
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        connectInDualMono();
+        onScreen ("gain_lo_left", 3.0f);
+        settle();
+        history().copyAToB();
+        onScreen ("gain_mid_left", -2.0f);
+        settle();
+
+        // Turned past the screen's value and on: read, and not yet applied
+        // when the history installs its settings.
+        onUnit ([lo] (VirtualUnit& unit)
+        {
+            unit.turnControl (lo, 28);
+            unit.turnControl (lo, 26);
+            unit.turnControl (lo, 30);
+        });
+        readReports();
+        c.install();
+        const auto installed = shown();
+        const auto couldRedo = history().canRedo();
+
+        settle();
+        EXPECT_EQ (shown(), installed);
+        EXPECT_EQ (real ("gain_lo_left"), 3.0f);
+        EXPECT_EQ (history().canRedo(), couldRedo);
+        expectAgreement();
+        TearDown();
+    }
+}
+
+TEST_F (SettingsHistoryTest, anABSwitchRightAfterAHostLoadedAStateOnItsOwnThreadShowsTheLoadedB)
+{
+    onScreen ("gain_lo_left", 3.0f);
+    settle();
+    history().copyAToB();
+    onScreen ("gain_lo_left", -5.0f);
+    settle();
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    TearDown();
+    SetUp();
+    onScreen ("gain_lo_left", 1.0f);
+    settle();
+    history().copyAToB();
+    settle();
+
+    std::thread host ([&] { processor->setStateInformation (saved.getData(), (int) saved.getSize()); });
+    host.join();
+
+    // Before the message thread has caught up with the load.
+    history().showSetting (true);
+    settle();
+    EXPECT_EQ (real ("gain_lo_left"), 3.0f);
+    history().showSetting (false);
+    settle();
+    EXPECT_EQ (real ("gain_lo_left"), -5.0f);
+    ASSERT_TRUE (history().undo());
+    ASSERT_TRUE (history().undo());
+    EXPECT_FALSE (history().undo()) << "the steps before the load are gone";
+}
+
+TEST_F (SettingsHistoryTest, anABSwitchOrAnUndoRightAfterAModePressKeepsTheRightChannelsCopy)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> there, back;
+    };
+
+    const Case cases[] {
+        { "to B and back", [this] { history().showSetting (true); }, [this] { history().showSetting (false); } },
+        { "undone and redone", [this] { history().undo(); }, [this] { history().redo(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        connectInDualMono();
+        onScreen ("gain_lo_left", 3.0f);
+        settle();
+
+        // The copy is asked for and not made yet.
+        onScreen (ParameterSet::modeId, (float) Mode::midSide);
+        c.there();
+        settle();
+        c.back();
+        settle();
+
+        EXPECT_EQ ((int) real (ParameterSet::modeId), (int) Mode::midSide);
+        EXPECT_EQ (real ("gain_lo_right"), 3.0f);
+        expectAgreement();
+        TearDown();
+    }
+}
+
+TEST_F (SettingsHistoryTest, aProcessorDestroyedOnAHostsThreadWaitsForTheHistoryUpdateRunningOnIt)
+{
+    // Held inside the history's update on the message thread while a host
+    // destroys the processor on a thread of its own.
+    struct SlowListener : juce::ChangeListener
+    {
+        explicit SlowListener (std::unique_ptr<AudioPluginAudioProcessor>& p) : processor (p) {}
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            if (host.joinable())
+                return;
+
+            host = std::thread ([this]
+            {
+                processor.reset();
+                destroyed = true;
+            });
+            juce::Thread::sleep (200);
+            destroyedMeanwhile = destroyed.load();
+        }
+
+        std::unique_ptr<AudioPluginAudioProcessor>& processor;
+        std::thread host;
+        std::atomic<bool> destroyed { false };
+        bool destroyedMeanwhile = false;
+    };
+
+    SlowListener listener (processor);
+    history().addChangeListener (&listener);
+    onScreen ("gain_lo_left", 3.0f);
+    MessagePump::until ([&] { return listener.host.joinable(); });
+    ASSERT_TRUE (listener.host.joinable());
+    listener.host.join();
+    EXPECT_FALSE (listener.destroyedMeanwhile);
+    EXPECT_TRUE (listener.destroyed);
 }
 
 //==============================================================================

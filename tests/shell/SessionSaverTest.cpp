@@ -149,6 +149,22 @@ namespace
             return text != "none" && juce::approximatelyEqual (text.getFloatValue(), real);
         }
 
+        /** The compared setting on disk: which one is shown, or a value of the one not shown. */
+        juce::String comparedOnDisk (const juce::String& idOrShowing)
+        {
+            const auto state = stateOnDisk();
+            const auto* compare = state != nullptr ? state->getChildByName (SettingsHistory::compareType) : nullptr;
+
+            if (compare == nullptr)
+                return "none";
+
+            if (idOrShowing == SettingsHistory::showingProperty)
+                return compare->getStringAttribute (SettingsHistory::showingProperty);
+
+            const auto* parameter = compare->getChildByAttribute ("id", idOrShowing);
+            return parameter != nullptr ? parameter->getStringAttribute ("value") : "none";
+        }
+
         int windowXOnDisk()
         {
             return juce::PropertiesFile (options).getIntValue (juce::LyraseneStandaloneWindow::windowXKey, -1);
@@ -258,4 +274,21 @@ TEST_F (SessionSaverTest, savingNowWritesAChangeAtOnceAndNothingWithoutOne)
 
     saver->saveNow();
     EXPECT_EQ (writes->replaced(), 2);
+}
+
+TEST_F (SessionSaverTest, aChangeOfAOrBThatMovesNoParameterIsSavedLikeAnyChange)
+{
+    waitForFirstWrite();
+    set ("gain_lo_left", 3.5f);
+    saver->saveNow();
+    auto& history = processor().history;
+
+    // By itself within a second, as any change.
+    history.copyAToB();
+    EXPECT_TRUE (MessagePump::until ([this] { return comparedOnDisk ("gain_lo_left").getFloatValue() == 3.5f; }, 3000));
+
+    // And at once when the program ends.
+    history.showSetting (true);
+    saver->saveNow();
+    EXPECT_EQ (comparedOnDisk (SettingsHistory::showingProperty), "B");
 }

@@ -1,7 +1,8 @@
 // Prints what a settings file holds, for the end-to-end tests:
 //   windowX=<x> windowY=<y> root=<tag> params=<n> device=<n> [<id>=<value> ...]
 // with the saved value of each parameter id given after the file, or of an
-// attribute of the unit's entry (device_name, spaces as underscores); or, with
+// attribute of the unit's entry (device_name, spaces as underscores), of the
+// setting not shown (other.<id>), or which one is shown (showing); or, with
 // --presets <folder>, the preset names in the order the program lists them.
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -63,9 +64,20 @@ int main (int argc, char** argv)
 
                     devices = state->getChildByName ("DEVICE") != nullptr ? 1 : 0;
 
+                    // The compared setting: which one is shown, and the one not shown as "other.<id>".
+                    const auto* compare = state->getChildByName ("COMPARE");
+
                     for (int i = 2; i < argc; ++i)
                     {
-                        if (auto* param = state->getChildByAttribute ("id", argv[i]))
+                        const juce::String name (argv[i]);
+
+                        if (name == "showing" && compare != nullptr)
+                            values << " showing=" << compare->getStringAttribute ("showing");
+                        else if (const auto* other = compare != nullptr && name.startsWith ("other.")
+                                                         ? compare->getChildByAttribute ("id", name.fromFirstOccurrenceOf (".", false, false))
+                                                         : nullptr)
+                            values << " " << name << "=" << other->getStringAttribute ("value");
+                        else if (auto* param = state->getChildByAttribute ("id", argv[i]))
                             values << " " << argv[i] << "=" << param->getStringAttribute ("value");
                         else if (auto* device = state->getChildByName ("DEVICE"); device != nullptr && device->hasAttribute (argv[i]))
                             values << " " << argv[i] << "=" << device->getStringAttribute (argv[i]).replaceCharacter (' ', '_');
