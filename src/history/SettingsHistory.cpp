@@ -6,11 +6,6 @@
 
 namespace
 {
-    bool onMessageThread()
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
-
     const int modeIndex = ParameterSet::allIds().indexOf (ParameterSet::modeId);
 }
 
@@ -59,10 +54,27 @@ SettingsHistory::Settings::Values SettingsHistory::shownValues() const
 }
 
 //==============================================================================
+bool SettingsHistory::isMessageThread() const noexcept
+{
+    // The framework's own check takes a lock, which a host's audio thread must
+    // not: each thread is asked once, then known.
+    const auto thread = juce::Thread::getCurrentThreadId();
+
+    if (thread == knownMessageThread.load())
+        return true;
+
+    if (thread == knownOtherThread.load())
+        return false;
+
+    const auto isMessage = juce::MessageManager::existsAndIsCurrentThread();
+    (isMessage ? knownMessageThread : knownOtherThread).store (thread);
+    return isMessage;
+}
+
 void SettingsHistory::parameterValueChanged (int parameterIndex, float)
 {
     // A host's automation on its audio thread: nothing but a flag here.
-    if (! onMessageThread())
+    if (! isMessageThread())
     {
         changedElsewhere = true;
         return;
@@ -104,7 +116,7 @@ void SettingsHistory::parameterValueChanged (int parameterIndex, float)
 
 void SettingsHistory::parameterGestureChanged (int, bool gestureIsStarting)
 {
-    if (! onMessageThread() || applying)
+    if (! isMessageThread() || applying)
         return;
 
     if (gestureIsStarting)
@@ -438,7 +450,7 @@ void SettingsHistory::readCompare (const juce::ValueTree& state)
         savedShowingB = node.getProperty (showingProperty).toString() == "B";
     }
 
-    if (onMessageThread())
+    if (isMessageThread())
     {
         stateInstalled = false;
         startAfresh();

@@ -104,6 +104,8 @@ public:
     void readCompare (const juce::ValueTree& state);
 
 private:
+    /** Whether the calling thread is the message thread; without a lock once a thread has been seen. */
+    bool isMessageThread() const noexcept;
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     /** Has update run on the message thread soon; once, however often it is asked for meanwhile. */
@@ -141,6 +143,9 @@ private:
     int openGestures = 0;
     bool applying = false;
 
+    /** The last message thread and the last other thread that changed a parameter. */
+    mutable std::atomic<juce::Thread::ThreadID> knownMessageThread { nullptr };
+    mutable std::atomic<juce::Thread::ThreadID> knownOtherThread { nullptr };
     /** Set when a thread other than the message thread changed a parameter. */
     std::atomic<bool> changedElsewhere { false };
     /** Set when a state was installed, from any thread: the history starts afresh. */
