@@ -535,13 +535,17 @@ TEST_F (SettingsHistoryTest, anABSwitchOrAnUndoRightAfterAModePressKeepsTheRight
     }
 }
 
-TEST_F (SettingsHistoryTest, aProcessorDestroyedOnAHostsThreadWaitsForTheHistoryUpdateRunningOnIt)
+TEST_F (SettingsHistoryTest, aHistoryDestroyedOnAHostsThreadWaitsForItsUpdateRunningOnTheMessageThread)
 {
-    // Held inside the history's update on the message thread while a host
-    // destroys the processor on a thread of its own.
+    // A host destroying the processor on a thread of its own takes its history
+    // with it while the message thread is inside the history's update. Only
+    // the history goes here: the rest of the processor is the framework's,
+    // whose own timers are not made to be destroyed beside the message thread.
+    auto history = std::make_unique<SettingsHistory> (processor->parameters, SettingsHistory::Hooks {});
+
     struct SlowListener : juce::ChangeListener
     {
-        explicit SlowListener (std::unique_ptr<AudioPluginAudioProcessor>& p) : processor (p) {}
+        explicit SlowListener (std::unique_ptr<SettingsHistory>& h) : toDestroy (h) {}
 
         void changeListenerCallback (juce::ChangeBroadcaster*) override
         {
@@ -550,21 +554,21 @@ TEST_F (SettingsHistoryTest, aProcessorDestroyedOnAHostsThreadWaitsForTheHistory
 
             host = std::thread ([this]
             {
-                processor.reset();
+                toDestroy.reset();
                 destroyed = true;
             });
             juce::Thread::sleep (200);
             destroyedMeanwhile = destroyed.load();
         }
 
-        std::unique_ptr<AudioPluginAudioProcessor>& processor;
+        std::unique_ptr<SettingsHistory>& toDestroy;
         std::thread host;
         std::atomic<bool> destroyed { false };
         bool destroyedMeanwhile = false;
     };
 
-    SlowListener listener (processor);
-    history().addChangeListener (&listener);
+    SlowListener listener (history);
+    history->addChangeListener (&listener);
     onScreen ("gain_lo_left", 3.0f);
     MessagePump::until ([&] { return listener.host.joinable(); });
     ASSERT_TRUE (listener.host.joinable());
