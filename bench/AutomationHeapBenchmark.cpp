@@ -11,6 +11,7 @@
 // Run by bench/run through tests/plugin/plugin_host.sh (Xvfb, scratch home,
 // the virtual unit preloaded).
 #include "HeapCounter.h"
+#include "HostDisplay.h"
 #include "HostAudioThread.h"
 #include "HostStateChunk.h"
 #include "HostedPlugin.h"
@@ -229,6 +230,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // The editor opens a window further on, as in a DAW.
+    HostDisplay::prepare();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const ExpectedParameters expected { arguments.parameters };
     const UnitConsole unit { arguments.unitTool };

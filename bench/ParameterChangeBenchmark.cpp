@@ -99,8 +99,13 @@ namespace
             LockWaitCounter::markThisThread();
 
             // Each parameter's first change, untimed: a host's first block finds every path cold.
-            for (auto* parameter : channel)
-                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            // Counting the mode changes alone, the channel's stay out: with the editor open
+            // they reach the framework's attachments, whose posts are not ours.
+            if (modeOnly)
+                mode->setValueNotifyingHost (mode->getValue());
+            else
+                for (auto* parameter : channel)
+                    parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
             int point = 0;
             const auto referenceLength = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::micro> (referenceUs));

@@ -1,15 +1,13 @@
 // The host test's own main: the suites' main links our framework copy, which
 // has no plug-in hosting. It does the same duties: the tests run inside an
 // initialised framework on the message thread, in a scratch home.
+#include "HostDisplay.h"
 #include "HostTestSettings.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
-
 #include <cstdlib>
-#include <set>
 
 HostTestSettings& HostTestSettings::get()
 {
@@ -37,28 +35,6 @@ namespace
             unsetenv (variable);
 
         return juce::File (path.data());
-    }
-
-    // What a DAW does first: Xlib for several threads (the plug-ins draw from
-    // their own), and X errors reported rather than fatal. The framework does
-    // both only for an application of its own, and without a window manager
-    // Xvfb lacks atoms its windows name, which Xlib's own handler would end
-    // the run for.
-    // Each kind of error is reported once; the missing atoms repeat with
-    // every window.
-    int reportXError (Display* display, XErrorEvent* event)
-    {
-        static std::set<std::pair<int, int>> reported;
-
-        if (reported.emplace (event->error_code, event->request_code).second)
-        {
-            char text[128] {};
-            XGetErrorText (display, event->error_code, text, (int) sizeof (text));
-            std::fprintf (stderr, "X error: %s (request %d); further ones of this kind not shown\n",
-                          text, (int) event->request_code);
-        }
-
-        return 0;
     }
 
     bool readArguments (int argc, char** argv)
@@ -94,8 +70,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    XInitThreads();
-    XSetErrorHandler (reportXError);
+    HostDisplay::prepare();
 
     const auto home = makeScratchHome();
 
