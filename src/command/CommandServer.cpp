@@ -40,8 +40,9 @@ CommandServer::~CommandServer()
         [[maybe_unused]] const auto written = ::write (wakeWriter, &byte, 1);
     }
 
-    // Every wait the thread makes is bounded and a handler gives up as the server ends.
+    // Every wait the threads make is bounded and a handler gives up as the server ends.
     waitForThreadToExit (-1);
+    connections.removeAllJobs (true, -1);
 
     for (auto descriptor : { wakeReader, wakeWriter })
         if (descriptor >= 0)
@@ -75,8 +76,12 @@ void CommandServer::run()
 
             if (connection >= 0)
             {
-                answer (connection);
-                ::close (connection);
+                connections.addJob ([this, connection, serial = listeningSerial,
+                                     acceptedAt = juce::Time::getMillisecondCounter()]
+                {
+                    answer (connection, serial, acceptedAt);
+                    ::close (connection);
+                });
             }
         }
     }
@@ -220,7 +225,7 @@ bool CommandServer::waitFor (int descriptor, short events, juce::uint32 deadline
     }
 }
 
-void CommandServer::answer (int connection)
+void CommandServer::answer (int connection, const juce::String& serial, juce::uint32 acceptedAt)
 {
     ucred peer {};
     socklen_t peerSize = sizeof (peer);
@@ -267,7 +272,14 @@ void CommandServer::answer (int connection)
     if (! decoded.words.has_value())
         return sendReply (connection, RemoteCommand::refusal (ExitCode::usage, decoded.problem));
 
-    sendReply (connection, handler (*decoded.words, listeningSerial));
+    // A client that gave up waiting has told its user that nothing was done.
+    // (One that only ended its request, keeping the reply's way open, waits still.)
+    pollfd hangUp { connection, 0, 0 };
+
+    if (::poll (&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLHUP | POLLERR)) != 0)
+        return;
+
+    sendReply (connection, handler (*decoded.words, serial, acceptedAt + (juce::uint32) RemoteCommand::commandTimeoutMs));
 }
 
 void CommandServer::sendReply (int connection, const RemoteCommand::Reply& reply)
@@ -298,7 +310,7 @@ void CommandServer::run() {}
 void CommandServer::listenFor (const juce::String&) {}
 void CommandServer::stopListening() {}
 bool CommandServer::isTakenByAnother (const juce::File&) { return true; }
-void CommandServer::answer (int) {}
+void CommandServer::answer (int, const juce::String&, juce::uint32) {}
 bool CommandServer::waitFor (int, short, juce::uint32) const { return false; }
 void CommandServer::sendReply (int, const RemoteCommand::Reply&) {}
 

@@ -16,15 +16,21 @@
     answers on is left alone, and then this one makes none. It is the user's
     alone (mode 0600, in their own runtime folder), and a peer of another
     user is closed unanswered. One request per connection, each read and
-    written within a bounded time; connections that come at once wait in the
-    listening queue and are answered in turn. Without a runtime folder, or off Linux, it makes
-    no socket and commands find the unit in use as before.
+    written within a bounded time. Connections that come at once are answered
+    side by side, a few at a time, so that one slow to send its request holds
+    up nobody; the command's time counts from its connection's acceptance,
+    which keeps it within the time its client waits, and a request whose
+    client has gone is not carried out. Without a runtime folder, or off
+    Linux, it makes no socket and commands find the unit in use as before.
 */
 class CommandServer : private juce::Thread
 {
 public:
-    /** Carries out one request's words for the held unit with this serial; called on the server's thread. */
-    using Handler = std::function<RemoteCommand::Reply (const juce::StringArray& words, const juce::String& serial)>;
+    /** Carries out one request's words for the held unit with this serial, by
+        the deadline (a millisecond counter); called on one of the server's threads.
+    */
+    using Handler = std::function<RemoteCommand::Reply (const juce::StringArray& words, const juce::String& serial,
+                                                        juce::uint32 deadline)>;
 
     struct Options
     {
@@ -36,6 +42,8 @@ public:
         int transferTimeoutMs = 2000;
         /** How often the unit held is looked at. */
         int lookIntervalMs = 250;
+        /** How many connections are read and answered at once; more wait their turn. */
+        int connectionsAtOnce = 8;
     };
 
     /** Starts at once. heldSerial says, on the server's thread, which unit
@@ -56,7 +64,7 @@ private:
     void stopListening();
     /** Whether something other than a socket a crashed holder left has the socket's name. */
     static bool isTakenByAnother (const juce::File& socket);
-    void answer (int connection);
+    void answer (int connection, const juce::String& serial, juce::uint32 acceptedAt);
     bool waitFor (int descriptor, short events, juce::uint32 deadline) const;
     void sendReply (int connection, const RemoteCommand::Reply& reply);
 
@@ -75,6 +83,9 @@ private:
 
     mutable juce::CriticalSection socketLock;
     juce::File socketFile;
+
+    /** Answers the connections accepted; ended before the handler's owner goes. */
+    juce::ThreadPool connections { juce::jmax (1, options.connectionsAtOnce) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandServer)
 };

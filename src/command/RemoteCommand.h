@@ -15,12 +15,13 @@
 class RemoteCommand
 {
 public:
-    /** The longest request the holder reads; a longer one is refused. */
-    static constexpr int maxRequestBytes = 64 * 1024;
-    /** The longest state document apply takes. A dump is a few kilobytes,
-        and a document this long still fits a request with its escapes.
-    */
+    /** The longest state document apply takes: a dump is a few kilobytes. */
     static constexpr int maxDocumentBytes = 16 * 1024;
+    /** The longest request the holder reads; a longer one is refused. It
+        holds a document of the longest made only of characters a request
+        escapes (six bytes each, a newline as \u000a), and the other words.
+    */
+    static constexpr int maxRequestBytes = 6 * maxDocumentBytes + 4096;
     /** The longest reply a command reads: a dump is a few kilobytes. */
     static constexpr int maxReplyBytes = 4 * 1024 * 1024;
     /** The longest the holder takes over a command, its writes to the unit included. */

@@ -38,7 +38,10 @@ CommandService::CommandService (AudioPluginAudioProcessor& processorToUse, Comma
     : processor (processorToUse),
       runner (processorToUse, std::move (folders)),
       server ([this] { return heldSerial(); },
-              [this] (const juce::StringArray& words, const juce::String& serial) { return carryOut (words, serial); },
+              [this] (const juce::StringArray& words, const juce::String& serial, juce::uint32 deadline)
+              {
+                  return carryOut (words, serial, deadline);
+              },
               std::move (options))
 {
 }
@@ -55,7 +58,8 @@ juce::String CommandService::heldSerial() const
     return processor.controlThread.currentSerial;
 }
 
-RemoteCommand::Reply CommandService::carryOut (const juce::StringArray& words, const juce::String& serial)
+RemoteCommand::Reply CommandService::carryOut (const juce::StringArray& words, const juce::String& serial,
+                                              juce::uint32 deadline)
 {
     const auto parsed = CommandParser::parse (words, CommandParser::Origin::holderSocket);
 
@@ -71,7 +75,6 @@ RemoteCommand::Reply CommandService::carryOut (const juce::StringArray& words, c
     if (command.unitSerial.isNotEmpty() && command.unitSerial != serial)
         return RemoteCommand::refusal (ExitCode::failed, "this instance holds unit " + serial + ", not " + command.unitSerial);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) RemoteCommand::commandTimeoutMs;
     auto outcome = std::make_shared<CommandRunner::Outcome>();
 
     const auto ran = onMessageThread ([this, command, serial, outcome]

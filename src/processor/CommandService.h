@@ -26,7 +26,7 @@ public:
     juce::File getSocketFile() const { return server.getSocketFile(); }
 
 private:
-    RemoteCommand::Reply carryOut (const juce::StringArray& words, const juce::String& serial);
+    RemoteCommand::Reply carryOut (const juce::StringArray& words, const juce::String& serial, juce::uint32 deadline);
     /** Runs the call on the message thread and waits for it, bounded; false
         when it did not run by the deadline, or, having started, did not end
         soon after it. */

@@ -46,11 +46,13 @@ ox=$(( x + border ))
 oy=$(( y + h - 660 - border ))
 
 # The unit chosen in the device box; the window then listens for its commands.
+# Another try only for a click the box missed: a box already showing the unit
+# would go on to "None" (the list wraps), so the first choice gets its time.
 for _ in 1 2 3; do
     xdotool mousemove $(( ox + 560 )) $(( oy + 17 )) click 1
     sleep 0.4
     xdotool key Down Return
-    if eventually 3 test -S "$socket"; then break; fi
+    if eventually 10 test -S "$socket"; then break; fi
     xdotool key Escape
 done
 [ -S "$socket" ] || fail "the window holding the unit made no socket: $(ls -la "$XDG_RUNTIME_DIR")"

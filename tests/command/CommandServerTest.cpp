@@ -60,16 +60,15 @@ namespace
         }
 
         std::unique_ptr<CommandServer> makeServer (int allowedUserId = -1, const juce::String& name = {},
-                                                   int handlingMs = 0)
+                                                   int handlingMs = 0, CommandServer::Options options = {})
         {
-            CommandServer::Options options;
             options.runtimeFolder = runtime;
             options.allowedUserId = allowedUserId;
             options.lookIntervalMs = 10;
 
             return std::make_unique<CommandServer> (
                 [this] { const juce::ScopedLock lock (serialLock); return heldSerial; },
-                [this, name, handlingMs] (const juce::StringArray& words, const juce::String& serial)
+                [this, name, handlingMs] (const juce::StringArray& words, const juce::String& serial, juce::uint32)
                 {
                     ++handled;
                     juce::Thread::sleep (handlingMs);
@@ -173,6 +172,15 @@ TEST (RemoteCommand, wordsSurviveTheRequestAndSerialsMakeSafeNames)
     EXPECT_EQ (replyBack->out, reply.out);
     EXPECT_EQ (replyBack->err, reply.err);
 
+    // The longest document apply takes fits a request, even one of nothing
+    // but characters the request escapes.
+    const auto document = juce::String::repeatedString ("\r\n\t", RemoteCommand::maxDocumentBytes / 3);
+    const auto applying = RemoteCommand::encodeRequest ({ "apply", "--document", document, "--unit", juce::String::repeatedString ("V", 64) });
+    EXPECT_LE (applying.getNumBytesAsUTF8(), (size_t) RemoteCommand::maxRequestBytes);
+    const auto applied = RemoteCommand::decodeRequest (applying.toRawUTF8(), applying.getNumBytesAsUTF8());
+    ASSERT_TRUE (applied.words.has_value()) << applied.problem;
+    EXPECT_EQ ((*applied.words)[2], document);
+
     const juce::File folder ("/run/user/1000");
     EXPECT_EQ (RemoteCommand::socketFor ("VU000001", folder).getFileName(), "vostrel-tq9-VU000001.sock");
     EXPECT_EQ (RemoteCommand::socketFor (juce::CharPointer_UTF8 ("../a b/\xc3\xa9"), folder).getFileName(),
@@ -210,6 +218,61 @@ TEST_F (CommandServerTest, clientsThatComeAtOnceAreEachAnswered)
     }
 
     EXPECT_EQ (handled.load(), clients);
+}
+
+TEST_F (CommandServerTest, connectionsSlowToSendHoldUpNobodyAndAClientThatLeftIsNotAnswered)
+{
+    // The server waits long for a request, as it may for a slow client.
+    CommandServer::Options options;
+    options.transferTimeoutMs = 30000;
+    options.connectionsAtOnce = 4;
+    auto server = makeServer (-1, {}, 300, options);
+    hold ("VU000001");
+    ASSERT_TRUE (eventually ([&] { return server->getSocketFile().exists(); }));
+
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    server->getSocketFile().getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+
+    const auto connectRaw = [&address]
+    {
+        const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ (::connect (descriptor, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+        return descriptor;
+    };
+
+    // Three connections that send nothing, then a command: it is answered
+    // long before the server would give up on them.
+    std::vector<int> idle;
+
+    for (int i = 0; i < 3; ++i)
+        idle.push_back (connectRaw());
+
+    const auto answer = CommandClient::send (server->getSocketFile(), { "get" }, 10000);
+    EXPECT_EQ (answer.status, Status::answered);
+
+    for (auto descriptor : idle)
+        ::close (descriptor);
+
+    // A request whose client left before its turn came is dropped: its user
+    // was told that nothing was done.
+    const auto before = handled.load();
+    std::vector<std::thread> busy;
+
+    for (int i = 0; i < options.connectionsAtOnce; ++i)
+        busy.emplace_back ([&] { CommandClient::send (server->getSocketFile(), { "set", "busy" }); });
+
+    ASSERT_TRUE (eventually ([&] { return handled.load() == before + options.connectionsAtOnce; }));
+    const auto leaving = connectRaw();
+    const auto request = RemoteCommand::encodeRequest ({ "set", "left" });
+    ASSERT_EQ (::send (leaving, request.toRawUTF8(), request.getNumBytesAsUTF8(), MSG_NOSIGNAL), (ssize_t) request.getNumBytesAsUTF8());
+    ::close (leaving);
+
+    for (auto& thread : busy)
+        thread.join();
+
+    juce::Thread::sleep (200);
+    EXPECT_EQ (handled.load(), before + options.connectionsAtOnce);
 }
 
 TEST_F (CommandServerTest, aSocketAnotherHolderAnswersOnIsLeftToIt)
