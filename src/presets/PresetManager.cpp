@@ -11,7 +11,13 @@
 
 #if JUCE_LINUX || JUCE_BSD
  #include <fcntl.h>
+ #include <locale.h>
  #include <unistd.h>
+ #include <wctype.h>
+#endif
+
+#if JUCE_WINDOWS
+ #include <windows.h>
 #endif
 
 namespace
@@ -320,6 +326,72 @@ namespace
     }
    #endif
 
+    // A character as it compares in preset names: every case of it folds
+    // alike ("Σ", "σ" and "ς" to "σ"). The framework's folding follows the C
+    // locale, which knows ASCII alone, and a plug-in must not change the
+    // process's locale, so the tables come from a locale of our own. The
+    // Turkic dotted and dotless I stay themselves, as Unicode's folding
+    // leaves them; without the tables, the framework's folding serves.
+   #if JUCE_LINUX || JUCE_BSD
+    juce::juce_wchar foldCase (juce::juce_wchar c)
+    {
+        struct CaseTables
+        {
+            ~CaseTables()
+            {
+                if (locale != (locale_t) 0)
+                    freelocale (locale);
+            }
+
+            const locale_t locale = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) 0);
+        };
+
+        static const CaseTables tables;
+
+        if (tables.locale == (locale_t) 0)
+            return juce::CharacterFunctions::toLowerCase (c);
+
+        if (c == 0x130 || c == 0x131)
+            return c;
+
+        return (juce::juce_wchar) towlower_l (towupper_l ((wint_t) c, tables.locale), tables.locale);
+    }
+   #elif JUCE_WINDOWS
+    juce::juce_wchar foldCase (juce::juce_wchar c)
+    {
+        if (c == 0x130 || c == 0x131 || c > 0x10ffff)
+            return c;
+
+        // In UTF-16, which the system's tables take.
+        const auto beyondBasicPlane = c > 0xffff;
+        const auto count = beyondBasicPlane ? 2 : 1;
+        const auto offset = (juce::uint32) c - 0x10000;
+        WCHAR units[2] { (WCHAR) (beyondBasicPlane ? 0xd800 + (offset >> 10) : (juce::uint32) c),
+                         (WCHAR) (beyondBasicPlane ? 0xdc00 + (offset & 0x3ff) : 0) };
+
+        for (const DWORD flags : { (DWORD) LCMAP_UPPERCASE, (DWORD) LCMAP_LOWERCASE })
+        {
+            WCHAR mapped[2] {};
+
+            if (LCMapStringW (LOCALE_INVARIANT, flags, units, count, mapped, count) != count)
+                return juce::CharacterFunctions::toLowerCase (c);
+
+            units[0] = mapped[0];
+            units[1] = mapped[1];
+        }
+
+        if (! beyondBasicPlane)
+            return (juce::juce_wchar) units[0];
+
+        return (juce::juce_wchar) (0x10000 + (((juce::uint32) units[0] - 0xd800) << 10) + ((juce::uint32) units[1] - 0xdc00));
+    }
+   #else
+    juce::juce_wchar foldCase (juce::juce_wchar c)
+    {
+        return juce::CharacterFunctions::toLowerCase (c);
+    }
+   #endif
+
     // The part of a name Windows reads as a device's name, whatever follows it.
     bool isWindowsDeviceName (const juce::String& name)
     {
@@ -408,6 +480,21 @@ juce::Result PresetManager::checkPresetName (const juce::String& name) const
     return juce::Result::ok();
 }
 
+int PresetManager::compareNames (const juce::String& a, const juce::String& b)
+{
+    for (auto p = a.getCharPointer(), q = b.getCharPointer();;)
+    {
+        const auto c = foldCase (p.getAndAdvance());
+        const auto d = foldCase (q.getAndAdvance());
+
+        if (c != d)
+            return c < d ? -1 : 1;
+
+        if (c == 0)
+            return 0;
+    }
+}
+
 juce::File PresetManager::getPresetFile (const juce::String& name) const
 {
     const auto fileName = name + "." + presetExtension;
@@ -434,7 +521,7 @@ juce::StringArray PresetManager::getPresetNames() const
     // one order too.
     std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
     {
-        const auto ignoringCase = a.compareIgnoreCase (b);
+        const auto ignoringCase = compareNames (a, b);
         return ignoringCase != 0 ? ignoringCase < 0 : a.compare (b) < 0;
     });
 
@@ -451,7 +538,7 @@ juce::String PresetManager::findPreset (const juce::String& name) const
         return name;
 
     for (const auto& listed : names)
-        if (listed.equalsIgnoreCase (name))
+        if (compareNames (listed, name) == 0)
             return listed;
 
     return {};
@@ -483,7 +570,7 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     juce::StringArray replaced;
 
     for (const auto& listed : getPresetNames())
-        if (listed.equalsIgnoreCase (name))
+        if (compareNames (listed, name) == 0)
             replaced.add (listed);
 
     if (! replaced.isEmpty() && existing == Existing::refuse)
@@ -537,10 +624,10 @@ juce::Result PresetManager::renamePreset (const juce::String& nameInAnyCase, con
     const auto target = getPresetFile (newName);
 
     for (const auto& existing : getPresetNames())
-        if (existing != name && existing.equalsIgnoreCase (newName))
+        if (existing != name && compareNames (existing, newName) == 0)
             return refuse (nameTaken (existing));
 
-    if (target.exists() && ! newName.equalsIgnoreCase (name))
+    if (target.exists() && compareNames (newName, name) != 0)
         return refuse ("\"" + target.getFileName() + "\" is already in the preset folder.");
 
     // Not File::moveFileTo: it deletes the target first, which for a change of

@@ -46,6 +46,13 @@ public:
         a save, the trash and a copy add to the name. */
     static constexpr int maximumFileNameBytes = 200;
 
+    /** Orders preset names ignoring case, in every script and whatever the
+        process's locale: 0 when the names are one preset ("Élan" and "élan",
+        "ΣΟΦΙΑ" and "σοφια"), as their files are one on Windows and macOS.
+        Characters fold by Unicode's simple case mappings, not by the C
+        locale's, which fold ASCII alone; accents and other marks still count. */
+    static int compareNames (const juce::String& a, const juce::String& b);
+
     //==============================================================================
     /** The presets directly in the folder, by name ignoring case; every step
         operation walks this order. Names that differ only in case, which earlier

@@ -249,6 +249,54 @@ TEST (PresetFiles, savingOverANameInAnyCaseReplacesOnlyWhenAsked)
     EXPECT_EQ (listing (rig.presetFolder), juce::StringArray());
 }
 
+// Case is folded in every script and whatever the process's locale (the C
+// locale folds ASCII alone), as Windows and macOS fold it in file names; marks
+// still make another name.
+TEST (PresetFiles, namesDifferingOnlyInCaseAreOnePresetInEveryScript)
+{
+    PresetRig rig;
+
+    struct Case { juce::String saved, other; bool onePreset; };
+    const Case cases[] {
+        { "Kick", "kICK", true },
+        { utf8 ("\xc3\x89lan"), utf8 ("\xc3\xa9lan"), true },                                                  // Élan, élan
+        { utf8 ("\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91"), utf8 ("\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1"), true }, // ΣΟΦΙΑ, σοφια
+        { utf8 ("\xce\x9b\xce\x9f\xce\x93\xce\x9f\xce\xa3"), utf8 ("\xce\xbb\xce\xbf\xce\xb3\xce\xbf\xcf\x82"), true }, // ΛΟΓΟΣ, λογος
+        { utf8 ("\xd0\x96\xd0\x98\xd0\x92\xd0\x9e"), utf8 ("\xd0\xb6\xd0\xb8\xd0\xb2\xd0\xbe"), true },             // ЖИВО, живо
+        { utf8 ("\xf0\x90\x90\x80"), utf8 ("\xf0\x90\x90\xa8"), true },                                    // Deseret, beyond 16 bits
+        { "a", utf8 ("\xc3\xa1"), false },                                                                  // a, á
+        { "Elan", utf8 ("\xc3\xa9lan"), false },                                                            // Elan, élan
+        { utf8 ("\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91"), utf8 ("\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1"), false }, // ΣΟΦΙΑ, σοφία
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("\"" + c.saved + "\" and \"" + c.other + "\"");
+        EXPECT_EQ (PresetManager::compareNames (c.saved, c.other) == 0, c.onePreset);
+        EXPECT_EQ (PresetManager::compareNames (c.saved, c.other), -PresetManager::compareNames (c.other, c.saved));
+
+        ASSERT_TRUE (rig.manager.savePreset (c.saved, "left").wasOk());
+        const auto saved = rig.manager.savePreset (c.other, "left");
+
+        if (c.onePreset)
+        {
+            EXPECT_EQ (saved.getErrorMessage(), "The preset \"" + c.other + "\" was not saved: a preset named \""
+                                                    + c.saved + "\" is already in the preset folder.");
+            EXPECT_EQ (rig.manager.findPreset (c.other), c.saved);
+            EXPECT_EQ (listing (rig.presetFolder), juce::StringArray (c.saved + ".preset"));
+        }
+        else
+        {
+            EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+            EXPECT_EQ (rig.manager.findPreset (c.other), c.other);
+            EXPECT_EQ (listing (rig.presetFolder).size(), 2);
+        }
+
+        for (const auto& file : rig.presetFolder.findChildFiles (juce::File::findFiles, false, "*"))
+            file.deleteFile();
+    }
+}
+
 // Without a trash the old file stays, and so does everything else.
 TEST (PresetFiles, withoutATrashNothingIsReplaced)
 {
