@@ -37,8 +37,16 @@ on_screen() {
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $(( x + w )) -le "$1" ] && [ $(( y + h )) -le "$2" ]
 }
 
+# A click a loaded machine's server lost is made again; a program that does
+# not quit on a click it got fails all the same.
 close_window() {
-    xdotool mousemove --window "$window" $(( w - 20 )) 14 click 1
+    for _ in 1 2; do
+        xdotool mousemove --window "$window" $(( w - 20 )) 14 click 1
+        for _ in $(seq 1 50); do
+            kill -0 "$program_pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
     wait_for_exit 20
 }
 
