@@ -115,7 +115,7 @@ namespace
             if (! stream.openedOk())
                 return name + " cannot be read";
 
-            stream.readIntoMemoryBlock (data, (juce::ssize_t) limit + 1);
+            stream.readIntoMemoryBlock (data, (ssize_t) limit + 1);
            #endif
         }
 
