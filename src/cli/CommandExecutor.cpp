@@ -175,6 +175,15 @@ int CommandExecutor::execute (const CliCommand& parsedCommand)
     if (parsedCommand.verb == Verb::list)
         return list (parsedCommand.json);
 
+    // Files alone: carried out here, whoever holds a unit; a window lists them again as its menu opens.
+    if (parsedCommand.worksOnPresetFiles())
+    {
+        const auto outcome = runner.run (parsedCommand);
+        out << outcome.out;
+        err << outcome.err;
+        return outcome.exitCode;
+    }
+
     auto command = parsedCommand;
 
     // A document that cannot be applied is refused before the unit is touched.

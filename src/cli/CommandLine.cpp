@@ -74,6 +74,11 @@ std::optional<int> CommandLine::run (int argc, const char* const* argv)
         case CliCommand::Verb::savePreset:
         case CliCommand::Verb::dump:
         case CliCommand::Verb::apply:
+        case CliCommand::Verb::listPresets:
+        case CliCommand::Verb::importPreset:
+        case CliCommand::Verb::exportPreset:
+        case CliCommand::Verb::renamePreset:
+        case CliCommand::Verb::deletePreset:
             break;
     }
 

@@ -29,7 +29,12 @@ struct CliCommand
         loadPreset,
         savePreset,
         dump,
-        apply
+        apply,
+        listPresets,
+        importPreset,
+        exportPreset,
+        renamePreset,
+        deletePreset
     };
 
     /** A parameter and the real value it is to take, already checked against its range. */
@@ -45,12 +50,19 @@ struct CliCommand
     std::vector<Setting> settings;
     /** The preset's name. */
     juce::String presetName;
+    /** The name rename-preset gives the preset. */
+    juce::String newPresetName;
+    /** The preset files import-preset reads, as the command line names them. */
+    juce::Array<juce::File> presetFiles;
     /** "left" or "right" for the preset verbs. */
     juce::String channel;
-    /** Whether save-preset replaces a preset of the name, moving the old file to the trash. */
+    /** Whether save-preset or import-preset replaces a preset of the name,
+        moving the old file to the trash, or export-preset an existing file. */
     bool force = false;
-    /** The state document apply reads, as the command line names it. */
+    /** The state document apply reads, or the file export-preset writes, as the command line names it. */
     juce::File file;
+    /** Whether export-preset writes the preset to standard output: its file was "-". */
+    bool presetOnStdout = false;
     /** Whether apply reads its document from standard input: its file was "-" or /dev/stdin. */
     bool documentOnStdin = false;
     /** The state document apply installs, as text: what the command line
@@ -62,6 +74,13 @@ struct CliCommand
     /** The words the command was read from, which reach the instance holding the unit as they are. */
     juce::StringArray words;
 
+    /** Whether the command works on preset files alone, with no unit. */
+    bool worksOnPresetFiles() const noexcept
+    {
+        return verb == Verb::listPresets || verb == Verb::importPreset || verb == Verb::exportPreset
+               || verb == Verb::renamePreset || verb == Verb::deletePreset;
+    }
+
     /** Whether carrying the command out needs a unit. */
-    bool needsUnit() const noexcept { return verb != Verb::help && verb != Verb::version; }
+    bool needsUnit() const noexcept { return verb != Verb::help && verb != Verb::version && ! worksOnPresetFiles(); }
 };

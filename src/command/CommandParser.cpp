@@ -16,9 +16,9 @@ namespace
         const char* description;
     };
 
-    const std::array<VerbEntry, 7>& verbs()
+    const std::array<VerbEntry, 12>& verbs()
     {
-        static const std::array<VerbEntry, 7> entries { {
+        static const std::array<VerbEntry, 12> entries { {
             { "list", Verb::list, "", "the units present: name, serial, firmware, in use" },
             { "get", Verb::get, " [ID...]", "the values of the named parameters, or of all" },
             { "set", Verb::set, " ID=VALUE...", "sets parameters as the window would" },
@@ -26,6 +26,11 @@ namespace
             { "save-preset", Verb::savePreset, " NAME --channel left|right", "saves a channel as a preset" },
             { "dump", Verb::dump, "", "the unit's settings as a state document, on stdout" },
             { "apply", Verb::apply, " FILE", "installs a state document on the unit" },
+            { "presets", Verb::listPresets, "", "the presets' names, one a line, in the window's order" },
+            { "import-preset", Verb::importPreset, " FILE...", "copies preset files into the preset folder" },
+            { "export-preset", Verb::exportPreset, " NAME FILE", "writes a copy of a preset to FILE (- for stdout)" },
+            { "rename-preset", Verb::renamePreset, " NAME NEW-NAME", "gives a preset another name" },
+            { "delete-preset", Verb::deletePreset, " NAME", "moves a preset to the trash" },
         } };
         return entries;
     }
@@ -77,8 +82,8 @@ namespace
         const auto wordCount = words.size();
         const auto needsChannel = command.verb == Verb::loadPreset || command.verb == Verb::savePreset;
 
-        if (command.json && command.verb != Verb::list && command.verb != Verb::get)
-            return usageError ("--json goes with list and get");
+        if (command.json && command.verb != Verb::list && command.verb != Verb::get && command.verb != Verb::listPresets)
+            return usageError ("--json goes with list, get and presets");
 
         if (command.channel.isNotEmpty() && ! needsChannel)
             return usageError ("--channel goes with load-preset and save-preset");
@@ -86,13 +91,18 @@ namespace
         if (hasDocument && command.verb != Verb::apply)
             return usageError (juce::String (CommandParser::documentOption) + " goes with apply");
 
-        if (command.force && command.verb != Verb::savePreset)
-            return usageError ("--force goes with save-preset");
+        if (command.force && command.verb != Verb::savePreset && command.verb != Verb::importPreset
+            && command.verb != Verb::exportPreset)
+            return usageError ("--force goes with save-preset, import-preset and export-preset");
+
+        // Files are named from where the command runs; the holder of a unit opens none.
+        const auto fileNamed = [] (const juce::String& word) { return juce::File::getCurrentWorkingDirectory().getChildFile (word); };
 
         switch (command.verb)
         {
             case Verb::list:
             case Verb::dump:
+            case Verb::listPresets:
                 if (wordCount != 0)
                     return usageError (juce::String (verb.word) + " takes no arguments");
                 break;
@@ -156,6 +166,42 @@ namespace
                 if (words[0] != "-")
                     command.file = juce::File::getCurrentWorkingDirectory().getChildFile (words[0]);
 
+                break;
+
+            case Verb::importPreset:
+                if (wordCount == 0 || words.contains (""))
+                    return usageError ("import-preset needs one or more preset files");
+
+                for (auto& word : words)
+                    command.presetFiles.add (fileNamed (word));
+
+                break;
+
+            case Verb::exportPreset:
+                if (wordCount != 2 || words.contains (""))
+                    return usageError ("export-preset needs a preset name and a file");
+
+                command.presetName = words[0];
+                command.presetOnStdout = words[1] == "-";
+
+                if (! command.presetOnStdout)
+                    command.file = fileNamed (words[1]);
+
+                break;
+
+            case Verb::renamePreset:
+                if (wordCount != 2 || words.contains (""))
+                    return usageError ("rename-preset needs the preset's name and its new name");
+
+                command.presetName = words[0];
+                command.newPresetName = words[1];
+                break;
+
+            case Verb::deletePreset:
+                if (wordCount != 1 || words[0].isEmpty())
+                    return usageError ("delete-preset needs one preset name");
+
+                command.presetName = words[0];
                 break;
 
             case Verb::help:
@@ -273,8 +319,10 @@ juce::String CommandParser::usage (const juce::String& programName)
          << "  --demo                                  the window with a simulated unit, DEMO0001\n"
          << "  --unit SERIAL                           the unit to work on, when several are present\n"
          << "  --channel left|right                    the channel of a preset\n"
-         << "  --force                                 save-preset replaces a preset of that name\n"
-         << "  --json                                  list and get print JSON\n"
+         << "  --force                                 save-preset and import-preset replace a preset of\n"
+         << "                                          that name (the old one goes to the trash),\n"
+         << "                                          export-preset an existing file\n"
+         << "  --json                                  list, get and presets print JSON\n"
          << "  -h, --help                              this text\n"
          << "  -V, --version                           the program's version\n"
          << "\n"

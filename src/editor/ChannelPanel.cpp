@@ -448,6 +448,7 @@ juce::PopupMenu ChannelPanel::createPresetActionsMenu()
     add ("Delete" + ellipsis, hasSelection, &ChannelPanel::askToDeleteSelectedPreset);
     add ("Show Preset Folder", true, &ChannelPanel::showPresetFolder);
     add ("Export" + ellipsis, hasSelection, &ChannelPanel::exportSelectedPresetWithDialog);
+    add ("Import" + ellipsis, true, &ChannelPanel::importPresetFilesWithDialog);
     return menu;
 }
 
@@ -496,13 +497,27 @@ juce::Result ChannelPanel::exportSelectedPreset (const juce::File& destination)
 juce::Result ChannelPanel::importPresetFiles (const juce::StringArray& paths)
 {
     juce::StringArray refused;
+    juce::Array<juce::File> taken;
 
     for (const auto& path : paths)
     {
         // A file is made only from a full path.
-        const auto imported = juce::File::isAbsolutePath (path)
-                                  ? presetManager.importPreset (juce::File (path))
-                                  : juce::Result::fail ("The preset \"" + path + "\" was not imported: its path is not a full one.");
+        if (! juce::File::isAbsolutePath (path))
+        {
+            refused.add ("The preset \"" + path + "\" was not imported: its path is not a full one.");
+            continue;
+        }
+
+        const juce::File file (path);
+
+        // Only a file that could be imported is asked about, once the others are in.
+        auto imported = presetManager.checkPresetFile (file);
+
+        if (imported.wasOk() && presetManager.findPreset (PresetManager::getPresetName (file)).isNotEmpty()
+            && presetManager.checkPresetName (PresetManager::getPresetName (file)).wasOk())
+            taken.add (file);
+        else if (imported.wasOk())
+            imported = presetManager.importPreset (file);
 
         if (imported.failed())
             refused.add (imported.getErrorMessage());
@@ -511,7 +526,79 @@ juce::Result ChannelPanel::importPresetFiles (const juce::StringArray& paths)
     for (auto* panel : getBothPanels())
         panel->refreshPresetBox (panel->presetBox);
 
+    askAboutTakenNames (std::move (taken));
     return refused.isEmpty() ? juce::Result::ok() : juce::Result::fail (refused.joinIntoString ("\n"));
+}
+
+void ChannelPanel::askAboutTakenNames (juce::Array<juce::File> files)
+{
+    if (files.isEmpty())
+        return;
+
+    const auto file = files.removeAndReturn (0);
+    const auto name = PresetManager::getPresetName (file);
+    const auto existing = presetManager.findPreset (name);
+
+    // Taken by none any more: imported as it is.
+    if (existing.isEmpty())
+    {
+        if (const auto imported = presetManager.importPreset (file); imported.failed() && onImportFailure != nullptr)
+            onImportFailure (imported);
+
+        for (auto* panel : getBothPanels())
+            panel->refreshPresetBox (panel->presetBox);
+
+        return askAboutTakenNames (std::move (files));
+    }
+
+    const auto freeName = presetManager.getFreeName (name);
+
+    // The box goes with the panel: an answer after it is gone does nothing.
+    const juce::Component::SafePointer<juce::Component> box (&presetBox);
+
+    showQuestion (createImportQuestion (existing, file, freeName), [this, box, file, freeName, files] (int answer)
+    {
+        if (box == nullptr)
+            return;
+
+        auto imported = juce::Result::ok();
+
+        if (answer == 1)
+            imported = presetManager.importPreset (file, PresetManager::Existing::replace);
+        else if (answer == 2)
+            imported = freeName.isNotEmpty()
+                           ? presetManager.importPreset (file, PresetManager::Existing::refuse, freeName)
+                           : juce::Result::fail ("The preset " + file.getFullPathName()
+                                                 + " was not imported: no free name is left beside it.");
+
+        for (auto* panel : getBothPanels())
+            panel->refreshPresetBox (panel->presetBox);
+
+        if (imported.failed() && onImportFailure != nullptr)
+            onImportFailure (imported);
+
+        askAboutTakenNames (files);
+    });
+}
+
+juce::MessageBoxOptions ChannelPanel::createImportQuestion (const juce::String& existing, const juce::File& file,
+                                                            const juce::String& freeName)
+{
+    auto message = juce::translate ("There's already a preset called: NAME").replace ("NAME", existing) + "\n\n"
+                   + juce::translate ("Replace it with the file FILE? The old preset goes to the trash.")
+                         .replace ("FILE", file.getFullPathName());
+
+    if (freeName.isNotEmpty())
+        message << " " << juce::translate ("Keeping both imports the file as: NAME").replace ("NAME", freeName);
+
+    return juce::MessageBoxOptions()
+        .withIconType (juce::MessageBoxIconType::WarningIcon)
+        .withTitle (juce::translate ("Preset already exists"))
+        .withMessage (message)
+        .withButton (juce::translate ("Replace"))
+        .withButton (juce::translate ("Keep Both"))
+        .withButton (juce::translate ("Cancel"))
+        .withAssociatedComponent (&presetBox);
 }
 
 void ChannelPanel::followRename (const juce::String& name, const juce::String& newName)
@@ -628,6 +715,30 @@ void ChannelPanel::exportSelectedPresetWithDialog()
                                });
 }
 
+void ChannelPanel::importPresetFilesWithDialog()
+{
+    const auto extension = "." + presetManager.getPresetExtension();
+    importDialog = std::make_unique<juce::FileChooser> ("Import presets",
+                                                        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                        "*" + extension,
+                                                        true);
+
+    // The dialog lives in importDialog, which this panel owns. The files
+    // chosen go the way of files dropped on the window.
+    importDialog->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                                   | juce::FileBrowserComponent::canSelectMultipleItems,
+                               [this] (const juce::FileChooser& chooser)
+                               {
+                                   juce::StringArray paths;
+
+                                   for (const auto& file : chooser.getResults())
+                                       paths.add (file.getFullPathName());
+
+                                   if (const auto imported = importPresetFiles (paths); imported.failed())
+                                       showImportFailure (imported);
+                               });
+}
+
 void ChannelPanel::showPresetFolder()
 {
     const auto& folder = presetManager.getPresetFolder();
@@ -643,6 +754,10 @@ void ChannelPanel::showPresetFolder()
 //==============================================================================
 void ChannelPanel::PresetBox::showPopup()
 {
+    // Presets may have come and gone meanwhile, from the command line or a
+    // file manager: the list shows the folder as it is now.
+    panel.refreshPresetBox (*this);
+
     // The actions are in the list only while the framework copies it to show
     // it, so they never become items of the box.
     const auto presets = *getRootMenu();
@@ -669,6 +784,8 @@ void ChannelPanel::PresetBox::mouseDown (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
+    // A preset deleted meanwhile is no longer the selection the actions work on.
+    panel.refreshPresetBox (*this);
     auto actions = panel.createPresetActionsMenu();
     actions.setLookAndFeel (&getLookAndFeel());
     actions.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()));

@@ -18,7 +18,7 @@
     preset row saves the channel as a named preset and loads presets into it;
     the preset box's drop-down list ends, below a separator, with the preset
     actions (a right-click on the box shows them alone): "Rename…", "Delete…",
-    "Show Preset Folder" and "Export…".
+    "Show Preset Folder", "Export…" and "Import…".
 */
 class ChannelPanel : public juce::Button::Listener,
                      public juce::ComboBox::Listener,
@@ -115,11 +115,21 @@ public:
     /** Writes a copy of the selected preset to destination. */
     juce::Result exportSelectedPreset (const juce::File& destination);
 
-    /** Adds preset files (full paths, as dropped on the window) to the preset
-        folder and refills both boxes. Each file is imported or refused on its
-        own; the failure names each file refused and why, one a line.
+    /** Adds preset files (full paths, as dropped on the window or chosen with
+        "Import…") to the preset folder and refills both boxes. Each file is
+        imported or refused on its own; the failure names each file refused and
+        why, one a line.
+
+        A readable file whose name a preset has already, in any case, is asked
+        about afterwards, one file after another, with showQuestion: "Replace"
+        moves the old preset to the trash, "Keep Both" imports it under the
+        name with the lowest free number appended ("Warm 2"), "Cancel" leaves
+        it out. A failure then goes to onImportFailure.
     */
     juce::Result importPresetFiles (const juce::StringArray& paths);
+
+    /** Called with the reason when an import answered in a question fails. */
+    std::function<void (const juce::Result&)> onImportFailure { showImportFailure };
 
     //==============================================================================
     /** Tells the user, in a message box, that a preset was not saved and why. */
@@ -209,6 +219,15 @@ private:
     void askToRenameSelectedPreset();
     void askToDeleteSelectedPreset();
     void exportSelectedPresetWithDialog();
+    void importPresetFilesWithDialog();
+
+    /** Asks about the first of the files whose names are taken, imports it as
+        answered, then asks about the rest. */
+    void askAboutTakenNames (juce::Array<juce::File> files);
+
+    /** Whether to replace the preset existing with the file, keep both or leave the file out. */
+    juce::MessageBoxOptions createImportQuestion (const juce::String& existing, const juce::File& file,
+                                                  const juce::String& freeName);
     void showPresetFolder();
 
     //==============================================================================
@@ -272,6 +291,7 @@ private:
     PresetManager presetManager;
     std::unique_ptr<juce::FileChooser> saveDialog;
     std::unique_ptr<juce::FileChooser> exportDialog;
+    std::unique_ptr<juce::FileChooser> importDialog;
     std::unique_ptr<juce::AlertWindow> renameWindow;
     HidControlThread* controlThread = nullptr;
     ChannelPanel* otherPanel = nullptr;

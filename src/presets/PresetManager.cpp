@@ -5,9 +5,12 @@
 #include "StateReplacement.h"
 #include "StateSanitiser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <fcntl.h>
@@ -403,6 +406,67 @@ namespace
         return base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT"))
                && base.getLastCharacter() >= '1' && base.getLastCharacter() <= '9';
     }
+
+    // Writes the bytes as target and only then moves the files replaced to the
+    // trash, so that the preset is never lost; a failure's reason ends its sentence.
+    juce::Result writeReplacing (const juce::MemoryBlock& bytes, const juce::File& target, const juce::Array<juce::File>& replaced)
+    {
+        juce::StringArray trashed;
+        const auto trashReplaced = [&]
+        {
+            for (const auto& old : replaced)
+            {
+                if (const auto moved = moveToTrash (old); moved.failed())
+                    return juce::Result::fail (moved.getErrorMessage() + (trashed.isEmpty() ? ", so nothing was replaced" : ""));
+
+                trashed.add (PresetManager::getPresetName (old));
+            }
+
+            return juce::Result::ok();
+        };
+
+        if (const auto written = writeAtomically (bytes, target, trashReplaced); written.failed())
+            return juce::Result::fail (written.getErrorMessage() + (trashed.isEmpty() ? "." : "; " + inTheTrash (trashed)));
+
+        return juce::Result::ok();
+    }
+
+    // Case-folded characters, for comparing names by their edits.
+    std::vector<juce::juce_wchar> foldedCharacters (const juce::String& name)
+    {
+        std::vector<juce::juce_wchar> folded;
+
+        for (const auto c : name)
+            folded.push_back (foldCase (c));
+
+        return folded;
+    }
+
+    // The fewest single-character edits that make a into b (whole), and into
+    // the closest beginning of b: "Vocl" is one from "Vocal" and from the
+    // beginning of "Vocal 2".
+    std::pair<int, int> editDistances (const std::vector<juce::juce_wchar>& a, const std::vector<juce::juce_wchar>& b)
+    {
+        std::vector<int> row (b.size() + 1);
+
+        for (size_t j = 0; j < row.size(); ++j)
+            row[j] = (int) j;
+
+        for (size_t i = 1; i <= a.size(); ++i)
+        {
+            auto diagonal = row[0];
+            row[0] = (int) i;
+
+            for (size_t j = 1; j <= b.size(); ++j)
+            {
+                const auto above = row[j];
+                row[j] = std::min ({ above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
+                diagonal = above;
+            }
+        }
+
+        return { row.back(), *std::min_element (row.begin(), row.end()) };
+    }
 }
 
 //==============================================================================
@@ -550,6 +614,17 @@ juce::File PresetManager::findPresetFile (const juce::String& name) const
     return getPresetFile (listed.isNotEmpty() ? listed : name);
 }
 
+juce::Array<juce::File> PresetManager::findFilesOfName (const juce::String& name) const
+{
+    juce::Array<juce::File> files;
+
+    for (const auto& listed : getPresetNames())
+        if (compareNames (listed, name) == 0)
+            files.add (getPresetFile (listed));
+
+    return files;
+}
+
 juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& channel, Existing existing)
 {
     if (const auto checked = checkPresetName (name); checked.failed())
@@ -565,13 +640,7 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     if (file.isDirectory())
         return refuse ("a folder of that name is in the way.");
 
-    // Every file of the name in any case: one on Windows and macOS, and as
-    // many as earlier versions left here.
-    juce::StringArray replaced;
-
-    for (const auto& listed : getPresetNames())
-        if (compareNames (listed, name) == 0)
-            replaced.add (listed);
+    const auto replaced = findFilesOfName (name);
 
     if (! replaced.isEmpty() && existing == Existing::refuse)
         return presetFailure (name, {}, "saved", nameTaken (findPreset (name)));
@@ -581,24 +650,9 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     if (xml == nullptr)
         return refuse ("the values could not be written.");
 
-    // The old files go to the trash only once the new one is written in
-    // full, and the new one takes the name as given.
-    juce::StringArray trashed;
-    const auto trashReplaced = [&]
-    {
-        for (const auto& old : replaced)
-        {
-            if (const auto moved = moveToTrash (getPresetFile (old)); moved.failed())
-                return juce::Result::fail (moved.getErrorMessage() + (trashed.isEmpty() ? ", so nothing was replaced" : ""));
-
-            trashed.add (old);
-        }
-
-        return juce::Result::ok();
-    };
-
-    if (const auto written = writeAtomically (textOf (*xml), file, trashReplaced); written.failed())
-        return refuse (written.getErrorMessage() + (trashed.isEmpty() ? "." : "; " + inTheTrash (trashed)));
+    // The new file takes the name as given.
+    if (const auto written = writeReplacing (textOf (*xml), file, replaced); written.failed())
+        return refuse (written.getErrorMessage());
 
     currentPresetName = name;
     return juce::Result::ok();
@@ -685,21 +739,47 @@ juce::Result PresetManager::exportPreset (const juce::String& name, const juce::
     return juce::Result::ok();
 }
 
-juce::Result PresetManager::importPreset (const juce::File& file)
+juce::Result PresetManager::exportPreset (const juce::String& name, juce::OutputStream& destination)
 {
-    const auto name = getPresetName (file);
+    const auto file = findPresetFile (name);
+    const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "exported", reason); };
+
+    if (file == juce::File())
+        return refuse (nameOutsideFolder);
+
+    juce::String problem;
+    juce::MemoryBlock data;
+
+    if (readPresetDocument (file, problem, data) == nullptr)
+        return refuse (problem);
+
+    if (! destination.write (data.getData(), data.getSize()))
+        return refuse ("it could not be written out.");
+
+    destination.flush();
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::importPreset (const juce::File& file, Existing existing, const juce::String& asName)
+{
+    const auto name = asName.isNotEmpty() ? asName : getPresetName (file);
     const auto refuse = [&] (const juce::String& reason) { return presetFailure (name, file, "imported", reason); };
 
     if (const auto checked = checkPresetName (name); checked.failed())
         return refuse (checked.getErrorMessage());
 
     // Ignoring case, as renaming does: on Windows and macOS the two would be one file.
-    if (const auto existing = findPreset (name); existing.isNotEmpty())
-        return refuse (nameTaken (existing));
+    const auto replaced = findFilesOfName (name);
+
+    if (! replaced.isEmpty() && existing == Existing::refuse)
+        return refuse (nameTaken (findPreset (name)));
 
     const auto target = getPresetFile (name);
 
-    if (target.exists())
+    if (target == juce::File())
+        return refuse (nameOutsideFolder);
+
+    if (target.exists() && ! replaced.contains (target))
         return refuse ("\"" + target.getFileName() + "\" is already in the preset folder.");
 
     juce::String problem;
@@ -718,10 +798,81 @@ juce::Result PresetManager::importPreset (const juce::File& file)
     if (xml == nullptr)
         return refuse ("the values could not be written.");
 
-    if (const auto written = writeAtomically (textOf (*xml), target); written.failed())
-        return refuse ("it could not be written to " + target.getFullPathName() + " (" + written.getErrorMessage() + ").");
+    if (const auto written = writeReplacing (textOf (*xml), target, replaced); written.failed())
+        return refuse ("it could not be written to " + target.getFullPathName() + ": " + written.getErrorMessage());
+
+    // A current preset replaced keeps being current under the name it has now.
+    if (! replaced.isEmpty() && compareNames (currentPresetName.toString(), name) == 0)
+        currentPresetName = name;
 
     return juce::Result::ok();
+}
+
+juce::Result PresetManager::checkPresetFile (const juce::File& file) const
+{
+    juce::String problem;
+    juce::MemoryBlock data;
+
+    if (readPresetDocument (file, problem, data) == nullptr)
+        return presetFailure (getPresetName (file), file, "imported", problem);
+
+    return juce::Result::ok();
+}
+
+juce::String PresetManager::getFreeName (const juce::String& name) const
+{
+    // A name too long for one more number stays too long for the next.
+    for (int number = 2; number < 10000; ++number)
+    {
+        const auto candidate = name + " " + juce::String (number);
+
+        if (checkPresetName (candidate).failed())
+            return {};
+
+        if (findPreset (candidate).isEmpty() && ! getPresetFile (candidate).exists())
+            return candidate;
+    }
+
+    return {};
+}
+
+juce::StringArray PresetManager::findClosestNames (const juce::String& name, int maximum) const
+{
+    const auto typed = foldedCharacters (name);
+
+    // A third of the name may be mistyped; a single character only as the
+    // beginning of a name, or everything would be one edit from it.
+    const auto allowed = std::min ((int) (typed.size() + 2) / 3, std::max (0, (int) typed.size() - 1));
+
+    struct Candidate
+    {
+        juce::String name;
+        int toBeginning, toWhole, listed;
+    };
+
+    std::vector<Candidate> candidates;
+    const auto names = getPresetNames();
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto [toWhole, toBeginning] = editDistances (typed, foldedCharacters (names[i]));
+
+        if (toBeginning <= allowed)
+            candidates.push_back ({ names[i], toBeginning, toWhole, i });
+    }
+
+    std::sort (candidates.begin(), candidates.end(), [] (const Candidate& a, const Candidate& b)
+    {
+        return std::tie (a.toBeginning, a.toWhole, a.listed) < std::tie (b.toBeginning, b.toWhole, b.listed);
+    });
+
+    juce::StringArray closest;
+
+    for (const auto& candidate : candidates)
+        if (closest.size() < maximum)
+            closest.add (candidate.name);
+
+    return closest;
 }
 
 juce::Result PresetManager::loadPreset (const juce::String& name, const juce::String& channel)

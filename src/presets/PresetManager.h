@@ -101,12 +101,33 @@ public:
         read is not copied. */
     juce::Result exportPreset (const juce::String& name, const juce::File& destination);
 
-    /** Adds a preset file from elsewhere to the folder, under its file's name
-        without the extension. The file is checked as a load checks it and its
-        values are made safe before they are written; a name that checkPresetName
-        refuses, or that a preset in the folder has already (ignoring case), is
-        refused: nothing in the folder is ever replaced. The current preset stays. */
-    juce::Result importPreset (const juce::File& file);
+    /** Writes a copy of a preset's file, the preset named in any case, to a
+        stream (standard output, for one); a preset that cannot be read writes nothing. */
+    juce::Result exportPreset (const juce::String& name, juce::OutputStream& destination);
+
+    /** Adds a preset file from elsewhere to the folder, under name, by default
+        its file's name without the extension. The file is checked as a load
+        checks it and its values are made safe before they are written; a name
+        that checkPresetName refuses is refused. A name that a preset in the
+        folder has already, ignoring case, is refused unless existing says to
+        replace it: then, as savePreset does, the new file is written in full
+        before the old one goes to the trash. The current preset stays. */
+    juce::Result importPreset (const juce::File& file, Existing existing = Existing::refuse,
+                               const juce::String& name = {});
+
+    /** Whether importPreset could read the file as a preset; the failure names
+        the file and the reason, as importPreset's would. */
+    juce::Result checkPresetFile (const juce::File& file) const;
+
+    /** A name for a preset that keeps both it and the one listed as name: the
+        name with the lowest number from 2 on appended ("Warm 2"), which no
+        preset has in any case. Empty when no such name is allowed. */
+    juce::String getFreeName (const juce::String& name) const;
+
+    /** The listed presets closest to a name that names none, the closest first,
+        at most maximum: names that start with it, ignoring case, or that are
+        a few edits of it (or of their own beginning) away. */
+    juce::StringArray findClosestNames (const juce::String& name, int maximum = 3) const;
 
     /** Installs the values of the preset, named in any case, on the channel and
         makes it the current preset under its listed name; logs each step. A preset that cannot be read changes nothing, and the
@@ -175,6 +196,10 @@ private:
 
     /** The file of the preset a name names in any case; the name's own file when none is listed. */
     juce::File findPresetFile (const juce::String& name) const;
+
+    /** Every listed file of the name in any case: one on Windows and macOS, and
+        as many as earlier versions left here. */
+    juce::Array<juce::File> findFilesOfName (const juce::String& name) const;
 
     /** The whole state with the document's values on the channel, made safe to install. */
     juce::ValueTree getSafeState (const juce::XmlElement& document, const juce::String& channel) const;

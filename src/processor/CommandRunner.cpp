@@ -57,6 +57,11 @@ CommandRunner::Outcome CommandRunner::run (const CliCommand& command)
         case Verb::savePreset: return savePreset (command);
         case Verb::dump:       return dump();
         case Verb::apply:      return apply (command);
+        case Verb::listPresets:  return listPresets (command.json);
+        case Verb::importPreset: return importPresets (command);
+        case Verb::exportPreset: return exportPreset (command);
+        case Verb::renamePreset: return renamePreset (command);
+        case Verb::deletePreset: return deletePreset (command);
         case Verb::list:
         case Verb::help:
         case Verb::version:    break;
@@ -123,6 +128,9 @@ PresetManager& CommandRunner::presetStore()
 
 CommandRunner::Outcome CommandRunner::loadPreset (const CliCommand& command)
 {
+    if (const auto missing = describeMissingPreset (command.presetName); missing.isNotEmpty())
+        return failure (missing);
+
     auto& link = processor.controlThread;
 
     // As the channel's preset box does: the preset goes in whole, then the
@@ -184,4 +192,120 @@ CommandRunner::Outcome CommandRunner::apply (const CliCommand& command)
     processor.applyState (*document);
 
     return writesStarted();
+}
+
+//==============================================================================
+juce::String CommandRunner::describeMissingPreset (const juce::String& name)
+{
+    auto& presets = presetStore();
+
+    if (presets.findPreset (name).isNotEmpty())
+        return {};
+
+    const auto closest = presets.findClosestNames (name);
+    juce::String text ("no preset \"" + name + "\"");
+
+    if (! closest.isEmpty())
+        text << (closest.size() == 1 ? ": the closest is \"" : ": the closest are \"")
+             << closest.joinIntoString ("\", \"") << "\"";
+
+    return text;
+}
+
+CommandRunner::Outcome CommandRunner::listPresets (bool json)
+{
+    auto& presets = presetStore();
+    juce::Array<juce::var> entries;
+    Outcome outcome;
+
+    for (const auto& name : presets.getPresetNames())
+    {
+        // The file's last change, in UTC, as a file manager sorts by it.
+        const auto file = presets.getPresetFolder().getChildFile (name + "." + presets.getPresetExtension());
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("name", name);
+        entry->setProperty ("modified", file.getLastModificationTime().toISO8601 (true));
+        entries.add (juce::var (entry));
+
+        if (! json)
+            outcome.out << name << "\n";
+    }
+
+    if (json)
+        outcome.out << juce::JSON::toString (entries, true) << "\n";
+
+    return outcome;
+}
+
+CommandRunner::Outcome CommandRunner::importPresets (const CliCommand& command)
+{
+    auto& presets = presetStore();
+    Outcome outcome;
+
+    // Each file on its own, as a drop on the window: those that are fine are imported.
+    for (const auto& file : command.presetFiles)
+    {
+        const auto name = PresetManager::getPresetName (file);
+        auto imported = juce::Result::ok();
+
+        if (const auto existing = presets.findPreset (name); existing.isNotEmpty() && ! command.force)
+            imported = juce::Result::fail (file.getFullPathName() + " was not imported: the preset \"" + existing
+                                           + "\" exists already; --force replaces it, and the old file goes to the trash");
+        else
+            imported = presets.importPreset (file, command.force ? PresetManager::Existing::replace
+                                                                 : PresetManager::Existing::refuse);
+
+        if (imported.failed())
+        {
+            outcome.exitCode = ExitCode::failed;
+            outcome.err << imported.getErrorMessage() << "\n";
+        }
+    }
+
+    return outcome;
+}
+
+CommandRunner::Outcome CommandRunner::exportPreset (const CliCommand& command)
+{
+    auto& presets = presetStore();
+
+    if (const auto missing = describeMissingPreset (command.presetName); missing.isNotEmpty())
+        return failure (missing);
+
+    if (command.presetOnStdout)
+    {
+        juce::MemoryOutputStream copy;
+
+        if (const auto exported = presets.exportPreset (command.presetName, copy); exported.failed())
+            return failure (exported.getErrorMessage());
+
+        // Text as the file holds it, in whichever encoding its mark says.
+        return { ExitCode::done, juce::String::createStringFromData (copy.getData(), (int) copy.getDataSize()), {}, false };
+    }
+
+    if (command.file.exists() && ! command.force)
+        return failure (command.file.getFullPathName() + " exists already; --force replaces it");
+
+    const auto exported = presets.exportPreset (command.presetName, command.file);
+    return exported.wasOk() ? Outcome() : failure (exported.getErrorMessage());
+}
+
+CommandRunner::Outcome CommandRunner::renamePreset (const CliCommand& command)
+{
+    if (const auto missing = describeMissingPreset (command.presetName); missing.isNotEmpty())
+        return failure (missing);
+
+    // As the window renames: a name another preset has, in any case, is refused.
+    const auto renamed = presetStore().renamePreset (command.presetName, command.newPresetName);
+    return renamed.wasOk() ? Outcome() : failure (renamed.getErrorMessage());
+}
+
+CommandRunner::Outcome CommandRunner::deletePreset (const CliCommand& command)
+{
+    if (const auto missing = describeMissingPreset (command.presetName); missing.isNotEmpty())
+        return failure (missing);
+
+    // To the trash, as the window's Delete does; without a trash, nothing is deleted.
+    const auto deleted = presetStore().deletePreset (command.presetName);
+    return deleted.wasOk() ? Outcome() : failure (deleted.getErrorMessage());
 }

@@ -43,7 +43,9 @@ public:
     CommandRunner (AudioPluginAudioProcessor& processor, Folders folders);
     ~CommandRunner();
 
-    /** Carries out get, set, load-preset, save-preset, dump or apply; refuses the others. */
+    /** Carries out get, set, load-preset, save-preset, dump or apply, and the
+        commands on preset files alone (presets, import-preset, export-preset,
+        rename-preset, delete-preset); refuses the others. */
     Outcome run (const CliCommand& command);
 
     /** The state document in the text; nullptr when it is none of this program's. */
@@ -60,6 +62,14 @@ private:
     Outcome savePreset (const CliCommand& command);
     Outcome dump();
     Outcome apply (const CliCommand& command);
+    Outcome listPresets (bool json);
+    Outcome importPresets (const CliCommand& command);
+    Outcome exportPreset (const CliCommand& command);
+    Outcome renamePreset (const CliCommand& command);
+    Outcome deletePreset (const CliCommand& command);
+    /** Why a command naming a preset that is not there fails, naming the
+        closest presets; empty when a preset has the name, in any case. */
+    juce::String describeMissingPreset (const juce::String& name);
     /** The preset store every preset command uses, made at the first. */
     PresetManager& presetStore();
 

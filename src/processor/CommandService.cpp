@@ -26,7 +26,12 @@ namespace
             case Verb::apply:   return true;
             case Verb::help:
             case Verb::version:
-            case Verb::list:    break;
+            case Verb::list:
+            case Verb::listPresets:
+            case Verb::importPreset:
+            case Verb::exportPreset:
+            case Verb::renamePreset:
+            case Verb::deletePreset: break;
         }
 
         return false;

@@ -3,6 +3,7 @@
 // a command fails.
 #include "CommandExecutor.h"
 #include "CommandParser.h"
+#include "PresetManager.h"
 #include "VirtualHidBus.h"
 
 #include "MessagePump.h"
@@ -179,7 +180,7 @@ TEST_F (CommandExecutorTest, failuresSayWhyOnOneLineAndWriteNothing)
           "set gain_lo_left=0", "unit in use by another instance" },
         { "silent unit", [this] { onUnit ([] (VirtualUnit& unit) { unit.faults.silent = true; }); },
           "set gain_lo_left=0", "does not answer" },
-        { "missing preset", [] {}, "load-preset nothing --channel left", "nothing" },
+        { "missing preset", [] {}, "load-preset nothing --channel left", "no preset \"nothing\"" },
         { "not a state document", [this] { folders.root.getChildFile ("state.xml").replaceWithText ("<PRESET/>"); },
           "apply " + folders.root.getChildFile ("state.xml").getFullPathName(), "is not a state document" },
         // A fifo nobody writes to would keep the command waiting for good.
@@ -265,6 +266,41 @@ TEST_F (CommandExecutorTest, savingOverAPresetNeedsForceAndTrashesTheOld)
     // Any case loads it.
     ASSERT_EQ (run ("load-preset KICK --channel right"), ExitCode::done) << err.str();
     EXPECT_EQ (unitValues()[(size_t) ControlMap::getControlNumber ("gain_lo_right")], 29);
+}
+
+// The preset files are worked on with no unit present; a name that names no
+// preset is answered with the closest, by any verb.
+TEST_F (CommandExecutorTest, presetFilesNeedNoUnitAndAMissingNameNamesTheClosest)
+{
+    {
+        AudioPluginAudioProcessor processor;
+        PresetManager presets (processor.parameters, folders.presets, folders.logs);
+
+        for (auto* name : { "Vocal 2", "Bass", "Vocal" })
+            presets.savePreset (name, "left");
+    }
+
+    bus.reset();
+    ASSERT_EQ (run ("presets"), ExitCode::done) << err.str();
+    EXPECT_EQ (juce::String (out.str()), "Bass\nVocal\nVocal 2\n");
+
+    struct Case { const char* words; const char* reason; };
+    const Case cases[] {
+        { "delete-preset Vocl", "no preset \"Vocl\": the closest are \"Vocal\", \"Vocal 2\"\n" },
+        { "rename-preset bas Drums", "no preset \"bas\": the closest is \"Bass\"\n" },
+        { "export-preset Piano -", "no preset \"Piano\"\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (run (c.words), ExitCode::failed) << c.words;
+        EXPECT_EQ (juce::String (err.str()), c.reason);
+        EXPECT_EQ (juce::String (out.str()), "");
+    }
+
+    ASSERT_EQ (run ("rename-preset bass Drums"), ExitCode::done) << err.str();
+    ASSERT_EQ (run ("export-preset drums -"), ExitCode::done) << err.str();
+    EXPECT_EQ (juce::String (out.str()), folders.presets.getChildFile ("Drums.preset").loadFileAsString());
 }
 
 TEST_F (CommandExecutorTest, aDumpedStateAppliesBackAndAHostileOneStaysInRange)

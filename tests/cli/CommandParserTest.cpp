@@ -52,6 +52,11 @@ TEST (CommandParser, wordsMakeTheVerbOrNameTheirMistake)
         { "dump --unit=TQ9A0001", ExitCode::done, Verb::dump, "" },
         { "apply state.xml", ExitCode::done, Verb::apply, "" },
         { "apply -", ExitCode::done, Verb::apply, "" },
+        { "presets --json", ExitCode::done, Verb::listPresets, "" },
+        { "import-preset a.preset /tmp/b.preset --force", ExitCode::done, Verb::importPreset, "" },
+        { "export-preset warm - --force", ExitCode::done, Verb::exportPreset, "" },
+        { "rename-preset warm \"Warm Vocal\"", ExitCode::done, Verb::renamePreset, "" },
+        { "delete-preset warm", ExitCode::done, Verb::deletePreset, "" },
 
         { "", ExitCode::usage, Verb::help, "no command" },
         { "--frobnicate", ExitCode::usage, Verb::help, "unknown option \"--frobnicate\"" },
@@ -65,7 +70,17 @@ TEST (CommandParser, wordsMakeTheVerbOrNameTheirMistake)
         { "load-preset warm", ExitCode::usage, Verb::help, "--channel left or --channel right" },
         { "save-preset warm --channel centre", ExitCode::usage, Verb::help, "--channel left or --channel right" },
         { "save-preset --channel left", ExitCode::usage, Verb::help, "one preset name" },
-        { "set mode=Stereo --json", ExitCode::usage, Verb::help, "--json goes with list and get" },
+        { "set mode=Stereo --json", ExitCode::usage, Verb::help, "--json goes with list, get and presets" },
+        { "presets extra", ExitCode::usage, Verb::help, "presets takes no arguments" },
+        { "import-preset", ExitCode::usage, Verb::help, "one or more preset files" },
+        { "import-preset a.preset --channel left", ExitCode::usage, Verb::help, "--channel goes with" },
+        { "export-preset warm", ExitCode::usage, Verb::help, "a preset name and a file" },
+        { "export-preset warm a.preset b.preset", ExitCode::usage, Verb::help, "a preset name and a file" },
+        { "rename-preset warm", ExitCode::usage, Verb::help, "its new name" },
+        { "rename-preset warm cold --force", ExitCode::usage, Verb::help, "--force goes with" },
+        { "delete-preset", ExitCode::usage, Verb::help, "one preset name" },
+        { "delete-preset warm --json", ExitCode::usage, Verb::help, "--json goes with" },
+        { "delete-preset warm --frobnicate", ExitCode::usage, Verb::help, "unknown option" },
         { "get --channel left", ExitCode::usage, Verb::help, "--channel goes with" },
         { "load-preset warm --channel left --force", ExitCode::usage, Verb::help, "--force goes with save-preset" },
         { "list --unit", ExitCode::usage, Verb::help, "--unit needs a serial" },
@@ -115,6 +130,26 @@ TEST (CommandParser, commandCarriesWhatItsWordsSay)
     ASSERT_TRUE (forced.command.has_value());
     EXPECT_TRUE (forced.command->force);
 
+    // Files are named from where the command runs; "-" is standard output.
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    const auto imported = CommandParser::parse (wordsOf ("import-preset a.preset /tmp/b.preset"));
+    ASSERT_TRUE (imported.command.has_value());
+    EXPECT_EQ (imported.command->presetFiles, juce::Array<juce::File> ({ here.getChildFile ("a.preset"), juce::File ("/tmp/b.preset") }));
+    EXPECT_FALSE (imported.command->needsUnit());
+
+    for (auto* words : { "export-preset warm out.preset", "export-preset warm -" })
+    {
+        const auto exported = CommandParser::parse (wordsOf (words));
+        ASSERT_TRUE (exported.command.has_value()) << words;
+        EXPECT_EQ (exported.command->presetName, "warm");
+        EXPECT_EQ (exported.command->presetOnStdout, exported.command->file == juce::File()) << words;
+    }
+
+    const auto renamed = CommandParser::parse (wordsOf ("rename-preset warm \"Warm Vocal\""));
+    ASSERT_TRUE (renamed.command.has_value());
+    EXPECT_EQ (renamed.command->presetName, "warm");
+    EXPECT_EQ (renamed.command->newPresetName, "Warm Vocal");
+
     const auto get = CommandParser::parse (wordsOf ("get --json mode lo_left"));
     ASSERT_TRUE (get.command.has_value());
     EXPECT_TRUE (get.command->json);
@@ -127,6 +162,9 @@ TEST (CommandParser, usageNamesEveryParameterAndTheVersionItsBuild)
 
     for (auto& id : ParameterSet::allIds())
         EXPECT_TRUE (usage.contains (" " + id)) << id;
+
+    for (auto* verb : { "presets", "import-preset FILE...", "export-preset NAME FILE", "rename-preset NAME NEW-NAME", "delete-preset NAME" })
+        EXPECT_TRUE (usage.contains ("\n  " + juce::String (verb) + " ")) << verb;
 
     EXPECT_TRUE (CommandParser::versionText().endsWith (TQ9_VERSION));
 }

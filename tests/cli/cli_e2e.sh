@@ -120,6 +120,77 @@ expect 0 "load-preset"
 cli "$unit" load-preset "Cold Vocal" --channel right
 expect 1 "load-preset of a missing preset"
 
+# The preset files, with no unit at all: listed as the window lists them,
+# imported as a drop imports them, exported, renamed and moved to the trash.
+cli "," presets
+expect 0 "presets"
+expect_equal "presets" "$(cat "$work/out")" "warm vocal"
+imports="$work/imports"
+mkdir -p "$imports"
+cp "$here/../presets/data/golden.preset" "$imports/Bright.preset"
+cp "$here/../presets/data/golden.preset" "$imports/Live: Bright.preset"
+cp "$here/../presets/data/golden.preset" "$imports/Élan «2».preset"
+printf 'just some words' >"$imports/Hostile.preset"
+cp "$here/../presets/data/golden.preset" "$imports/Warm Vocal.preset"
+user_scratch "$imports"
+cli "," import-preset imports/Bright.preset "$imports/Live: Bright.preset"
+expect 1 "import-preset of a name a file cannot have"
+grep -q 'which Windows does not allow in file names' "$work/err" || fail "import-preset: $(cat "$work/err")"
+cli "," import-preset imports/Bright.preset imports/Hostile.preset
+expect 1 "import-preset of a good and a hostile file"
+grep -q "Hostile.preset was not imported: it is damaged or not a preset." "$work/err" || fail "import-preset: $(cat "$work/err")"
+[ -f "$presets/Bright.preset" ] || fail "import-preset did not import the good file beside the hostile one"
+[ ! -e "$presets/Hostile.preset" ] || fail "import-preset imported a hostile file"
+cli "," import-preset imports/Bright.preset
+expect 1 "import-preset of a name taken"
+grep -q '"Bright" exists already; --force replaces it' "$work/err" || fail "import-preset over a preset: $(cat "$work/err")"
+cp "$presets/Bright.preset" "$work/bright-before.preset"
+cli "," import-preset --force imports/Bright.preset "imports/Élan «2».preset"
+expect 0 "import-preset --force"
+cmp -s "$XDG_DATA_HOME/Trash/files/Bright.preset" "$work/bright-before.preset" || fail "import-preset --force left no old file in the trash"
+cli "," presets --json
+expect 0 "presets --json"
+python3 -c 'import json, sys
+entries = json.load(open(sys.argv[1]))
+assert [e["name"] for e in entries] == ["Bright", "warm vocal", "\u00c9lan \u00ab2\u00bb"], entries
+assert all(e["modified"].startswith("20") for e in entries), entries' "$work/out" || fail "presets --json printed '$(cat "$work/out")'"
+
+# Export and import again: the same file; an existing file only with --force.
+cli "," export-preset bright exported.preset
+expect 0 "export-preset"
+cmp -s "$work/exported.preset" "$presets/Bright.preset" || fail "export-preset wrote another file"
+cli "," export-preset bright exported.preset
+expect 1 "export-preset over a file"
+grep -q "exported.preset exists already; --force replaces it" "$work/err" || fail "export-preset over a file: $(cat "$work/err")"
+cli "," export-preset bright exported.preset --force
+expect 0 "export-preset --force"
+cli "," export-preset Bright -
+expect 0 "export-preset to stdout"
+cmp -s "$work/out" "$presets/Bright.preset" || fail "export-preset - printed another file"
+mkdir -p "$work/again"
+cp "$work/exported.preset" "$work/again/Round Trip.preset"
+user_scratch "$work/again"
+cli "," import-preset "again/Round Trip.preset"
+expect 0 "import-preset of an exported preset"
+cmp -s "$presets/Round Trip.preset" "$presets/Bright.preset" || fail "an exported preset imported again differs"
+
+# Rename and delete as the window does; a misspelt name names the closest.
+cli "," rename-preset "Round Trip" "Warm Vocal"
+expect 1 "rename-preset to a name taken"
+cli "," rename-preset "round trip" "Bright 2"
+expect 0 "rename-preset"
+[ -f "$presets/Bright 2.preset" ] && [ ! -e "$presets/Round Trip.preset" ] || fail "rename-preset: $(ls "$presets")"
+cli "," delete-preset "bright 2"
+expect 0 "delete-preset"
+[ ! -e "$presets/Bright 2.preset" ] || fail "delete-preset left the file in the folder"
+cmp -s "$XDG_DATA_HOME/Trash/files/Bright 2.preset" "$work/exported.preset" || fail "delete-preset: not in the trash"
+cli "$unit" load-preset "Brigt" --channel left
+expect 1 "load-preset of a misspelt name"
+expect_equal "load-preset of a misspelt name" "$(cat "$work/err")" "$name: no preset \"Brigt\": the closest is \"Bright\""
+cli "," delete-preset "Nothing Like It"
+expect 1 "delete-preset of a missing preset"
+expect_equal "delete-preset of a missing preset" "$(cat "$work/err")" "$name: no preset \"Nothing Like It\""
+
 # A dump applies back; what is not a state document is refused.
 cli "$unit" dump
 expect 0 "dump"

@@ -397,12 +397,13 @@ TEST_F (PresetRowTest, thePresetActionsNeedASelectedPresetExceptShowingTheFolder
 
     const juce::String dots (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
     EXPECT_EQ (actionsOf (left), juce::StringArray ("Rename" + dots + " (greyed)", "Delete" + dots + " (greyed)",
-                                                    "Show Preset Folder", "Export" + dots + " (greyed)"));
+                                                    "Show Preset Folder", "Export" + dots + " (greyed)", "Import" + dots));
 
     savePresetWithGain ("Alpha", 1.0f);
     refreshBoth();
     pick (right, "Alpha");
-    EXPECT_EQ (actionsOf (right), juce::StringArray ("Rename" + dots, "Delete" + dots, "Show Preset Folder", "Export" + dots));
+    EXPECT_EQ (actionsOf (right), juce::StringArray ("Rename" + dots, "Delete" + dots, "Show Preset Folder", "Export" + dots,
+                                                     "Import" + dots));
 
     // The actions are never items of the box.
     EXPECT_EQ (itemsOf (right.getPresetBox()), juce::StringArray ("Alpha"));
@@ -574,19 +575,23 @@ TEST_F (PresetRowTest, importingSeveralFilesNamesEachOneRefused)
     folders.presets.getChildFile ("Warm.preset").copyFileTo (elsewhere.getChildFile ("Warm.preset"));
     elsewhere.getChildFile ("Words.preset").replaceWithText ("just some words");
 
+    // A name taken is asked about afterwards, not refused.
+    std::vector<std::function<void (int)>> answers;
+    left.showQuestion = [&answers] (const juce::MessageBoxOptions&, std::function<void (int)> answer) { answers.push_back (answer); };
+
     const auto imported = left.importPresetFiles ({ elsewhere.getChildFile ("Bright.preset").getFullPathName(),
                                                     elsewhere.getChildFile ("Warm.preset").getFullPathName(),
                                                     elsewhere.getChildFile ("Words.preset").getFullPathName(),
                                                     "relative/Kick.preset" });
 
     EXPECT_EQ (juce::StringArray::fromLines (imported.getErrorMessage()),
-               juce::StringArray ("The preset " + elsewhere.getChildFile ("Warm.preset").getFullPathName()
-                                      + " was not imported: a preset named \"Warm\" is already in the preset folder.",
-                                  "The preset " + elsewhere.getChildFile ("Words.preset").getFullPathName()
+               juce::StringArray ("The preset " + elsewhere.getChildFile ("Words.preset").getFullPathName()
                                       + " was not imported: it is damaged or not a preset.",
                                   "The preset \"relative/Kick.preset\" was not imported: its path is not a full one."));
 
     EXPECT_EQ (presetFiles(), juce::StringArray ({ "Bright.preset", "Warm.preset" }));
+    ASSERT_EQ (answers.size(), 1u);
+    answers[0] (0);
 
     for (auto* panel : { &left, &right })
         EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "Bright", "Warm" }));
@@ -594,4 +599,86 @@ TEST_F (PresetRowTest, importingSeveralFilesNamesEachOneRefused)
     EXPECT_EQ (right.getPresetBox().getText(), "Warm");
     EXPECT_EQ (left.getPresetBox().getSelectedId(), 0);
     EXPECT_TRUE (left.importPresetFiles ({}).wasOk());
+}
+
+// Files chosen with "Import…" take the drop's way: a readable file whose name
+// is taken is asked about, one after another once the rest are in, and
+// imported as answered; both boxes follow each answer.
+TEST_F (PresetRowTest, importingATakenNameAsksToReplaceOrKeepBoth)
+{
+    const auto dataHome = folders.root.getChildFile ("data");
+    const ScopedEnvironmentVariable home ("HOME", folders.root.getFullPathName().toRawUTF8());
+    const ScopedEnvironmentVariable data ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8());
+
+    struct Question
+    {
+        juce::MessageBoxOptions options;
+        std::function<void (int)> answer;
+    };
+
+    std::vector<Question> questions;
+    std::vector<juce::String> failures;
+    left.showQuestion = [&questions] (const juce::MessageBoxOptions& options, std::function<void (int)> answer)
+    {
+        questions.push_back ({ options, std::move (answer) });
+    };
+    left.onImportFailure = [&failures] (const juce::Result& failure) { failures.push_back (failure.getErrorMessage()); };
+
+    savePresetWithGain ("Kick", 1.0f);
+    savePresetWithGain ("Snare", 2.0f);
+    savePresetWithGain ("Hat", 3.0f);
+    refreshBoth();
+    pick (right, "Kick");
+
+    const auto elsewhere = folders.root.getChildFile ("elsewhere");
+    set ("gain_mid_left", -5.0f);
+    PresetManager other (processor.parameters, elsewhere, folders.logs);
+
+    for (auto* name : { "KICK", "snare", "Hat", "Tom" })
+        other.savePreset (name, "left");
+
+    elsewhere.getChildFile ("Bad.preset").replaceWithText ("just some words");
+    folders.presets.getChildFile ("Bad.preset").replaceWithText ("just some words");
+
+    juce::StringArray paths;
+
+    for (auto* name : { "KICK", "snare", "Hat", "Tom", "Bad" })
+        paths.add (elsewhere.getChildFile (juce::String (name) + ".preset").getFullPathName());
+
+    // Tom goes in at once, the unreadable file is refused at once, unasked.
+    const auto imported = left.importPresetFiles (paths);
+    EXPECT_TRUE (imported.getErrorMessage().endsWith ("Bad.preset was not imported: it is damaged or not a preset."))
+        << imported.getErrorMessage();
+    EXPECT_EQ (itemsOf (right.getPresetBox()), juce::StringArray ({ "Bad", "Hat", "Kick", "Snare", "Tom" }));
+    ASSERT_EQ (questions.size(), 1u);
+
+    const juce::StringArray buttons { "Replace", "Keep Both", "Cancel" };
+
+    for (int i = 0; i < questions[0].options.getNumButtons(); ++i)
+        EXPECT_EQ (questions[0].options.getButtonText (i), buttons[i]);
+
+    EXPECT_EQ (questions[0].options.getNumButtons(), 3);
+    EXPECT_TRUE (questions[0].options.getMessage().contains ("Kick")) << questions[0].options.getMessage();
+    EXPECT_TRUE (questions[0].options.getMessage().contains ("KICK 2")) << questions[0].options.getMessage();
+
+    // Replace, Keep Both, Cancel: the framework's answers 1, 2 and 0.
+    questions[0].answer (1);
+    ASSERT_EQ (questions.size(), 2u);
+    questions[1].answer (2);
+    ASSERT_EQ (questions.size(), 3u);
+    questions[2].answer (0);
+    EXPECT_EQ (questions.size(), 3u);
+    EXPECT_TRUE (failures.empty());
+
+    EXPECT_EQ (presetFiles(), juce::StringArray ({ "Bad.preset", "Hat.preset", "KICK.preset", "Snare.preset", "Tom.preset",
+                                                   "snare 2.preset" }));
+    EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Kick.preset").existsAsFile());
+
+    for (auto* panel : { &left, &right })
+        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "Bad", "Hat", "KICK", "Snare", "snare 2", "Tom" }));
+
+    // The right box showed the preset replaced; it now names none, as after a deletion.
+    EXPECT_EQ (right.getPresetBox().getSelectedId(), 0);
+    pick (left, "KICK");
+    EXPECT_EQ (real ("gain_mid_left"), -5.0f);
 }

@@ -468,3 +468,72 @@ TEST (PresetFiles, importingRefusesWhatALoadWouldAndTakenOrBadNames)
     EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ("Warm.preset"));
     EXPECT_EQ (rig.presetFolder.getChildFile ("Warm.preset").loadFileAsString(), warmText);
 }
+
+// A name taken, in any case, is imported over only when asked, the old file
+// going to the trash after the new one is written; keeping both takes the
+// lowest number free in any case.
+TEST (PresetFiles, importingOverATakenNameReplacesOnlyWhenAskedOrKeepsBoth)
+{
+    PresetRig rig;
+    const ScratchTrash trash (rig.root);
+    rig.setValue ("gain_lo_left", 4.0f);
+    rig.manager.savePreset ("Warm", "left");
+    rig.manager.savePreset ("warm 2", "left");
+    const auto old = rig.presetFolder.getChildFile ("Warm.preset").loadFileAsString();
+
+    const auto elsewhere = rig.root.getChildFile ("elsewhere");
+    rig.setValue ("gain_lo_left", -4.0f);
+    PresetManager { rig.processor.parameters, elsewhere, rig.logFolder }.savePreset ("WARM", "left");
+    const auto file = elsewhere.getChildFile ("WARM.preset");
+
+    EXPECT_TRUE (rig.manager.importPreset (file).failed());
+    EXPECT_EQ (rig.presetFolder.getChildFile ("Warm.preset").loadFileAsString(), old);
+
+    EXPECT_EQ (rig.manager.getFreeName ("Warm"), "Warm 3");
+    ASSERT_TRUE (rig.manager.importPreset (file, PresetManager::Existing::refuse, rig.manager.getFreeName ("WARM")).wasOk());
+    EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ({ "WARM 3.preset", "Warm.preset", "warm 2.preset" }));
+
+    rig.manager.getCurrentPresetName() = "Warm";
+    ASSERT_TRUE (rig.manager.importPreset (file, PresetManager::Existing::replace).wasOk());
+    EXPECT_EQ (listing (rig.presetFolder), juce::StringArray ({ "WARM 3.preset", "WARM.preset", "warm 2.preset" }));
+    EXPECT_EQ (trash.files.getChildFile ("Warm.preset").loadFileAsString(), old);
+    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "WARM");
+    ASSERT_TRUE (rig.manager.loadPreset ("Warm", "right").wasOk());
+    EXPECT_EQ (rig.getValue ("gain_lo_right"), -4.0f);
+
+    // A file that cannot be read replaces nothing.
+    elsewhere.getChildFile ("warm 2.preset").replaceWithText ("just some words");
+    EXPECT_TRUE (rig.manager.importPreset (elsewhere.getChildFile ("warm 2.preset"), PresetManager::Existing::replace).failed());
+    EXPECT_TRUE (rig.presetFolder.getChildFile ("warm 2.preset").loadFileAsString().contains ("value=\"4.0\""));
+
+    // No number makes a name at the longest allowed a name.
+    const auto longest = juce::String::repeatedString ("x", PresetManager::maximumFileNameBytes - 7);
+    EXPECT_EQ (rig.manager.getFreeName (longest), "");
+}
+
+// A name that names no preset is answered with the presets it may have meant:
+// those it begins, ignoring case, and those a few edits away, the closest first.
+TEST (PresetFiles, theClosestNamesAreTheFewEditsAwayTheClosestFirst)
+{
+    PresetRig rig;
+    EXPECT_EQ (rig.manager.findClosestNames ("Vocl"), juce::StringArray());
+
+    for (const auto* name : { "Vocal", "Vocal 2", "vocoder", "Bass", "Drums", "Brass Section" })
+        rig.manager.savePreset (name, "left");
+
+    struct Case { const char* typed; juce::StringArray closest; };
+    const Case cases[] {
+        { "Vocl", { "Vocal", "Vocal 2", "vocoder" } },
+        { "VOCAL 3", { "Vocal 2", "Vocal" } },
+        { "dums", { "Drums" } },
+        { "bras", { "Brass Section", "Bass" } },
+        { "b", { "Bass", "Brass Section" } },
+        { "x", {} },
+        { "Piano", {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (rig.manager.findClosestNames (c.typed), c.closest) << c.typed;
+
+    EXPECT_EQ (rig.manager.findClosestNames ("Vocl", 1), juce::StringArray ("Vocal"));
+}
