@@ -136,10 +136,10 @@ user_scratch "$imports"
 cli "," import-preset imports/Bright.preset "$imports/Live: Bright.preset"
 expect 1 "import-preset of a name a file cannot have"
 grep -q 'which Windows does not allow in file names' "$work/err" || fail "import-preset: $(cat "$work/err")"
-cli "," import-preset imports/Bright.preset imports/Hostile.preset
-expect 1 "import-preset of a good and a hostile file"
+[ -f "$presets/Bright.preset" ] || fail "import-preset did not import the good file beside the refused one"
+cli "," import-preset imports/Hostile.preset
+expect 1 "import-preset of a hostile file"
 grep -q "Hostile.preset was not imported: it is damaged or not a preset." "$work/err" || fail "import-preset: $(cat "$work/err")"
-[ -f "$presets/Bright.preset" ] || fail "import-preset did not import the good file beside the hostile one"
 [ ! -e "$presets/Hostile.preset" ] || fail "import-preset imported a hostile file"
 cli "," import-preset imports/Bright.preset
 expect 1 "import-preset of a name taken"
