@@ -194,7 +194,7 @@ offered="$(env -u DISPLAY bash -c 'source "$1"; COMP_WORDS=("$2" ""); COMP_CWORD
                                    COMP_WORDS=("$2" set gain_lo_l); COMP_CWORD=2; _vostrel_tq9_control; echo "${COMPREPLY[*]}"
                                    COMP_WORDS=("$2" demo-panel mode=0 gain_lo_l); COMP_CWORD=3; _vostrel_tq9_control; echo "${COMPREPLY[*]}"' \
            _ "$completion" "$program")"
-expect_equal "completion of the verbs" "$(sed -n 1p <<<"$offered")" "list get set load-preset save-preset dump apply demo-panel"
+expect_equal "completion of the verbs" "$(sed -n 1p <<<"$offered")" "list get set load-preset save-preset dump apply presets import-preset export-preset rename-preset delete-preset demo-panel"
 expect_equal "completion of an id after get" "$(sed -n 2p <<<"$offered")" "gain_lo_left"
 expect_equal "completion of an id after set" "$(sed -n 3p <<<"$offered")" "gain_lo_left="
 expect_equal "completion of an id after demo-panel" "$(sed -n 4p <<<"$offered")" "gain_lo_left="
