@@ -161,6 +161,17 @@ eventually 3 refusal_gone || fail "the refusal stays on screen after Return"
 expect_equal "preset folder after a refused drop" "$(ls -A "$preset_folder" | md5sum)" "$before"
 echo "a hostile file dropped is refused on screen and not copied"
 
+# 4. A file whose name a preset has is asked about; "Keep Both" (its key, k)
+# imports it beside the old one under the lowest number free.
+old_warm="$(md5sum <"$preset_folder/warm.preset")"
+drop "$drops/warm.preset"
+wait_for_window "Preset already exists" >/dev/null
+xdotool key k
+kept_both() { [ -f "$preset_folder/warm 2.preset" ]; }
+eventually 3 kept_both || fail "Keep Both did not import warm 2.preset: $(ls -A "$preset_folder" | tr '\n' ' ')"
+expect_equal "the old warm.preset after Keep Both" "$(md5sum <"$preset_folder/warm.preset")" "$old_warm"
+echo "a dropped name that is taken is asked about, and Keep Both keeps both"
+
 grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error" "$work/program.log" "$work/drag-source.log" \
     && fail "$(cat "$work/program.log" "$work/drag-source.log")"
 echo "drop end to end: all steps passed"
