@@ -564,12 +564,15 @@ bool AudioPluginAudioProcessorEditor::isInterestedInFileDrag (const juce::String
 
 void AudioPluginAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
 {
-    // The folder is shared, so either panel imports; both boxes follow.
+    // The folder is shared, so either panel imports; both boxes follow. Files
+    // whose names are taken are asked about afterwards and not counted here.
+    const auto listedBefore = leftPanel.getPresetManager().getPresetNames().size();
+
     if (const auto imported = leftPanel.importPresetFiles (files); imported.failed())
         ChannelPanel::showImportFailure (imported);
-    else
+    else if (const auto added = leftPanel.getPresetManager().getPresetNames().size() - listedBefore; added > 0)
     {
-        showInfo (juce::String (files.size()) + (files.size() == 1 ? " preset" : " presets") + " imported");
+        showInfo (juce::String (added) + (added == 1 ? " preset" : " presets") + " imported");
         // Read at leisure, before the connection state takes the line back.
         statusHeldUntilMs = juce::Time::getMillisecondCounter() + 5000;
     }

@@ -662,6 +662,19 @@ TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile
     EXPECT_EQ (e.getRightPanel().getPresetBox().getItemText (0), "Dropped");
     e.timerCallback();
     EXPECT_EQ (e.getInfoLabel().getText(), "Info: 1 preset imported");
+
+    // A name taken is asked about, and only what came in at once is counted.
+    PresetManager (processor.parameters, elsewhere, folders.logs).savePreset ("Second", "left");
+    auto asked = 0;
+    e.getLeftPanel().showQuestion = [&asked] (const juce::MessageBoxOptions&, std::function<void (int)> answer)
+    {
+        ++asked;
+        answer (0);
+    };
+    e.filesDropped ({ file, elsewhere.getChildFile ("Second.preset").getFullPathName(), file }, 10, 10);
+    EXPECT_EQ (asked, 2);
+    e.timerCallback();
+    EXPECT_EQ (e.getInfoLabel().getText(), "Info: 1 preset imported");
 }
 
 TEST (AboutBox, namesTheFormatsThisSystemGets)
