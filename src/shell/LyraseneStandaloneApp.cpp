@@ -129,7 +129,12 @@ juce::LyraseneStandaloneWindow* LyraseneStandaloneApp::createWindow()
             }
         };
 
-    return new juce::LyraseneStandaloneWindow (getApplicationName(),
+    // The demo says so in its title, so that it is never taken for a real unit's window.
+    const auto title = demoUnitName.isEmpty() ? getApplicationName()
+                                              : getApplicationName() + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 "))
+                                                    + ProductInfo::demoTitle;
+
+    return new juce::LyraseneStandaloneWindow (title,
                                                juce::LookAndFeel::getDefaultLookAndFeel()
                                                    .findColour (juce::ResizableWindow::backgroundColourId),
                                                appProperties.getUserSettings(),
