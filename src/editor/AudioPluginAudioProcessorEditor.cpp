@@ -653,13 +653,13 @@ void AudioPluginAudioProcessorEditor::timerCallback()
 
     if (! controlThread->isConnected())
     {
-        // A unit that is there but cannot be opened says why; with none at
-        // all, a newcomer learns how to try the program anyway.
+        // A unit that is there but cannot be opened says why; where no unit
+        // was ever seen, a newcomer learns how to try the program anyway.
         const auto problem = controlThread->getConnectionProblem();
 
         if (problem.isNotEmpty())
             showInfo (problem);
-        else if (processor.deviceWatcher.getCurrentNames().isEmpty())
+        else if (processor.deviceWatcher.getKnownNames().isEmpty())
             showInfo (noUnitText);
         else
             showInfo ("Disconnected");
