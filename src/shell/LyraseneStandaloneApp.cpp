@@ -129,10 +129,10 @@ juce::LyraseneStandaloneWindow* LyraseneStandaloneApp::createWindow()
             }
         };
 
-    // The demo says so in its title, so that it is never taken for a real unit's window.
+    // The demo says so in its title, so that it is never taken for a real
+    // unit's window. ASCII: the framework gives the window manager no dash.
     const auto title = demoUnitName.isEmpty() ? getApplicationName()
-                                              : getApplicationName() + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 "))
-                                                    + ProductInfo::demoTitle;
+                                              : getApplicationName() + " - " + ProductInfo::demoTitle;
 
     return new juce::LyraseneStandaloneWindow (title,
                                                juce::LookAndFeel::getDefaultLookAndFeel()
