@@ -49,33 +49,84 @@ namespace
                 return false;
         }
     }
+
+    /** Fills in the socket's address; nothing when it is a socket of this
+        user's own, otherwise what a command sent there gets. */
+    std::optional<Status> addressOf (const juce::File& socket, sockaddr_un& address)
+    {
+        const auto path = socket.getFullPathName();
+
+        if (path.isEmpty() || path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            return Status::noHolder;
+
+        address.sun_family = AF_UNIX;
+        path.copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+
+        // Only a socket of this user's own: a file of another user's in its
+        // place, or a process of theirs answering, never gets the command.
+        struct stat file {};
+
+        if (::lstat (path.toRawUTF8(), &file) != 0)
+            return Status::noHolder;
+
+        if (file.st_uid != ::geteuid())
+            return Status::notOurs;
+
+        if (! S_ISSOCK (file.st_mode))
+            return Status::noHolder;
+
+        return std::nullopt;
+    }
+
+    /** A connection to the address, not waiting; -1 with errno when there is none. */
+    int connectTo (const sockaddr_un& address)
+    {
+        const auto connection = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+
+        if (connection >= 0 && ::connect (connection, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+        {
+            const auto error = errno;
+            ::close (connection);
+            errno = error;
+            return -1;
+        }
+
+        return connection;
+    }
+   #endif
+}
+
+bool CommandClient::hasHolder (const juce::File& socket)
+{
+   #if JUCE_LINUX
+    sockaddr_un address {};
+
+    if (addressOf (socket, address).has_value())
+        return false;
+
+    Descriptor connection;
+    connection.reset (connectTo (address));
+
+    // A full queue of connections is a holder busy with other commands.
+    if (connection.value < 0)
+        return errno == EAGAIN;
+
+    ucred peer {};
+    socklen_t peerSize = sizeof (peer);
+    return ::getsockopt (connection.value, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) == 0 && peer.uid == ::geteuid();
+   #else
+    juce::ignoreUnused (socket);
+    return false;
    #endif
 }
 
 CommandClient::Answer CommandClient::send (const juce::File& socket, const juce::StringArray& words, int timeoutMs)
 {
    #if JUCE_LINUX
-    const auto path = socket.getFullPathName();
     sockaddr_un address {};
 
-    if (path.isEmpty() || path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
-        return {};
-
-    address.sun_family = AF_UNIX;
-    path.copyToUTF8 (address.sun_path, sizeof (address.sun_path));
-
-    // Only a socket of this user's own: a file of another user's in its
-    // place, or a process of theirs answering, never gets the command.
-    struct stat file {};
-
-    if (::lstat (path.toRawUTF8(), &file) != 0)
-        return {};
-
-    if (file.st_uid != ::geteuid())
-        return { Status::notOurs, {} };
-
-    if (! S_ISSOCK (file.st_mode))
-        return {};
+    if (const auto refused = addressOf (socket, address))
+        return { *refused, {} };
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     Descriptor connection;
@@ -83,12 +134,9 @@ CommandClient::Answer CommandClient::send (const juce::File& socket, const juce:
     // A full queue of connections is a holder busy with others' commands.
     for (;;)
     {
-        connection.reset (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        connection.reset (connectTo (address));
 
-        if (connection.value < 0)
-            return {};
-
-        if (::connect (connection.value, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
+        if (connection.value >= 0)
             break;
 
         if (errno != EAGAIN)

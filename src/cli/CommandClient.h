@@ -33,6 +33,11 @@ public:
     static Answer send (const juce::File& socket, const juce::StringArray& words,
                         int timeoutMs = RemoteCommand::replyTimeoutMs);
 
+    /** Whether a holder of this user's listens on the socket now. Sends no
+        command and never waits: a holder that is there accepts at once.
+    */
+    static bool hasHolder (const juce::File& socket);
+
 private:
     CommandClient() = delete;
 };

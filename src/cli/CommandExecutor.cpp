@@ -2,6 +2,8 @@
 
 #include "CommandClient.h"
 #include "CommandParser.h"
+#include "DemoUnit.h"
+#include "ProductInfo.h"
 
 #include <cstdio>
 #include <ostream>
@@ -136,6 +138,15 @@ namespace
         return {};
     }
 
+    int indexOf (const std::vector<DeviceInfo>& units, const juce::String& serial)
+    {
+        for (size_t i = 0; i < units.size(); ++i)
+            if (units[i].serial == serial)
+                return (int) i;
+
+        return -1;
+    }
+
     juce::String serialsText (const std::vector<DeviceInfo>& units)
     {
         juce::StringArray serials;
@@ -191,18 +202,23 @@ int CommandExecutor::execute (const CliCommand& parsedCommand)
         if (const auto problem = readDocument (command); problem.isNotEmpty())
             return fail (problem);
 
-    const auto chosen = chooseUnit (command);
+    const auto serial = chooseUnit (command);
 
-    if (chosen < 0)
+    if (serial.isEmpty())
         return ExitCode::failed;
 
-    const auto serial = link.getDeviceList()[(size_t) chosen].serial;
     const auto handed = handToHolder (command, serial);
 
     if (handed.has_value())
         return *handed;
 
-    if (! openAndRead (link.getDeviceNames()[chosen]))
+    const auto index = indexOf (link.getDeviceList(), serial);
+
+    // The demo's unit is reached only through its window.
+    if (index < 0)
+        return fail ("the demo's window no longer answers");
+
+    if (! openAndRead (link.getDeviceNames()[index]))
     {
         const auto problem = link.getConnectionProblem();
 
@@ -259,6 +275,20 @@ int CommandExecutor::list (bool json)
                 << (inUse ? "in use by another instance" : opened ? "free" : "cannot be opened") << "\n";
     }
 
+    // The demo's unit, on no HID bus, shows as a unit its window holds.
+    if (demoIsRunning (units))
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("name", DemoUnit::getUnitName());
+        entry->setProperty ("serial", DemoUnit::serial);
+        entry->setProperty ("firmware", juce::var());
+        entry->setProperty ("in_use", true);
+        entries.add (juce::var (entry));
+
+        if (! json)
+            out << DemoUnit::getUnitName() << "\t" << DemoUnit::serial << "\t-\t" << demoHolderText << "\n";
+    }
+
     if (json)
         out << juce::JSON::toString (entries, true) << "\n";
 
@@ -266,29 +296,37 @@ int CommandExecutor::list (bool json)
 }
 
 //==============================================================================
-int CommandExecutor::chooseUnit (const CliCommand& command)
+juce::String CommandExecutor::chooseUnit (const CliCommand& command)
 {
     link.refreshDeviceList();
-    const auto units = link.getDeviceList();
+    auto units = link.getDeviceList();
+
+    if (demoIsRunning (units))
+        units.push_back ({ {}, {}, DemoUnit::serial, 0, 0, {} });
 
     if (command.unitSerial.isNotEmpty())
     {
-        for (size_t i = 0; i < units.size(); ++i)
-            if (units[i].serial == command.unitSerial)
-                return (int) i;
+        if (indexOf (units, command.unitSerial) >= 0)
+            return command.unitSerial;
 
         fail ("no unit " + command.unitSerial + (units.empty() ? juce::String() : " (present: " + serialsText (units) + ")"));
-        return -1;
+        return {};
     }
 
     if (units.empty())
-        fail ("no unit found");
+        fail (juce::String ("no unit found; ") + ProductInfo::noUnitHint);
     else if (units.size() > 1)
         fail ("several units present (" + serialsText (units) + "): choose one with --unit");
     else
-        return 0;
+        return units.front().serial;
 
-    return -1;
+    return {};
+}
+
+bool CommandExecutor::demoIsRunning (const std::vector<DeviceInfo>& hidUnits) const
+{
+    return indexOf (hidUnits, DemoUnit::serial) < 0
+        && CommandClient::hasHolder (RemoteCommand::socketFor (DemoUnit::serial, runtimeFolder));
 }
 
 std::optional<int> CommandExecutor::handToHolder (const CliCommand& command, const juce::String& serial)

@@ -40,11 +40,17 @@ public:
     /** The longest wait for the unit to open, answer, or take the writes. */
     static constexpr int unitTimeoutMs = 10000;
 
+    /** What list says of the demo's unit, in the column that says whether a unit is in use. */
+    static constexpr const char* demoHolderText = "in use by the demo window";
+
 private:
     int list (bool json);
 
-    /** The index of the unit the command names in the link's list; -1 (with the reason on err) when none. */
-    int chooseUnit (const CliCommand& command);
+    /** The serial of the unit the command names, among those on the HID bus
+        and the demo's; empty (with the reason on err) when none. */
+    juce::String chooseUnit (const CliCommand& command);
+    /** Whether a demo's window holds the demo's unit, which is on no HID bus. */
+    bool demoIsRunning (const std::vector<DeviceInfo>& hidUnits) const;
     /** Hands the command to the unit's holder; its exit code, or nothing when nobody listens for the unit. */
     std::optional<int> handToHolder (const CliCommand& command, const juce::String& serial);
     /** Opens the unit with the link's settings going nowhere, and makes them the unit's. */

@@ -2,6 +2,7 @@
 
 #include "CommandExecutor.h"
 #include "CommandParser.h"
+#include "ProductInfo.h"
 
 #include <iostream>
 #include <sstream>
@@ -39,7 +40,7 @@ std::optional<int> CommandLine::run (int argc, const char* const* argv)
     if (argc <= 1)
         return std::nullopt;
 
-    const auto programName = juce::File (juce::CharPointer_UTF8 (argv[0])).getFileNameWithoutExtension();
+    const auto programName = programNameOf (argv[0]);
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
@@ -51,8 +52,9 @@ std::optional<int> CommandLine::run (int argc, const char* const* argv)
     {
         printFailure (programName, parsed.problem);
 
+        // The reason, and where the whole usage is: it would push the reason off the screen.
         if (parsed.exitCode == ExitCode::usage)
-            std::cerr << CommandParser::usage (programName) << std::flush;
+            std::cerr << "Try '" << programName << " --help' for more information." << std::endl;
 
         return parsed.exitCode;
     }
@@ -83,4 +85,19 @@ std::optional<int> CommandLine::run (int argc, const char* const* argv)
     }
 
     return carryOut (*parsed.command, programName);
+}
+
+juce::String CommandLine::programNameOf (const char* argv0)
+{
+    // Not through juce::File, which takes any path for an absolute one.
+    auto name = juce::String (juce::CharPointer_UTF8 (argv0 != nullptr ? argv0 : "")).fromLastOccurrenceOf ("/", false, false);
+
+   #if JUCE_WINDOWS
+    name = name.fromLastOccurrenceOf ("\\", false, false);
+
+    if (name.endsWithIgnoreCase (".exe"))
+        name = name.dropLastCharacters (4);
+   #endif
+
+    return name.isNotEmpty() ? name : juce::String (ProductInfo::commandName);
 }

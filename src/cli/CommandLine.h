@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <optional>
 
 //==============================================================================
@@ -15,6 +17,12 @@ public:
         window is to open.
     */
     static std::optional<int> run (int argc, const char* const* argv);
+
+    /** The name the program was called by, for its messages: the last part
+        of argv[0], whether that is a bare name found on the PATH, a relative
+        or an absolute path, or a link.
+    */
+    static juce::String programNameOf (const char* argv0);
 
 private:
     CommandLine() = delete;

@@ -271,6 +271,13 @@ CommandParser::Result CommandParser::parse (const juce::StringArray& arguments, 
             command.document = *value;
             hasDocument = true;
         }
+        // The demo is a window of its own, which commands reach like any window holding a unit.
+        else if (word == ProductInfo::demoOption)
+        {
+            return usageError (juce::String (ProductInfo::demoOption) + " goes alone: start the demo with '"
+                               + ProductInfo::commandName + " " + ProductInfo::demoOption
+                               + "', then run the command in another terminal");
+        }
         // A negative number is a value, not an option: "set gain_lo_left=-3" has none, but a name may.
         else if (word.startsWith ("-") && word.length() > 1 && verb == nullptr)
         {
@@ -328,6 +335,9 @@ juce::String CommandParser::usage (const juce::String& programName)
          << "\n"
          << "Values are written as the window shows them: -3.5, 4k or 4000, on or off, \"Mid Side\".\n"
          << "Exit status: 0 done, 1 failed (the reason on stderr), 2 usage.\n"
+         << "\n"
+         << "Without a unit, try the demo: run '" << programName << " --demo' alone in one terminal; the\n"
+         << "commands, run in another, reach its unit DEMO0001 as they reach any unit a window holds.\n"
          << "\n"
          << "Parameter ids:\n";
 

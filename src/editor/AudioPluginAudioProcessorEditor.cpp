@@ -21,6 +21,7 @@ namespace
     constexpr int unscaledItemId = 4;
 
     const juce::String connectedText { "Connected to Vostrel TQ9 version: " };
+    const juce::String noUnitText = juce::String ("No TQ9 found; ") + ProductInfo::noUnitHint;
 
     std::unique_ptr<juce::Drawable> drawableFrom (const char* data, int size)
     {
@@ -655,9 +656,16 @@ void AudioPluginAudioProcessorEditor::timerCallback()
 
     if (! controlThread->isConnected())
     {
-        // A unit that is there but cannot be opened says why.
+        // A unit that is there but cannot be opened says why; where no unit
+        // was ever seen, a newcomer learns how to try the program anyway.
         const auto problem = controlThread->getConnectionProblem();
-        showInfo (problem.isNotEmpty() ? problem : "Disconnected");
+
+        if (problem.isNotEmpty())
+            showInfo (problem);
+        else if (processor.deviceWatcher.getKnownNames().isEmpty())
+            showInfo (noUnitText);
+        else
+            showInfo ("Disconnected");
     }
     else
     {

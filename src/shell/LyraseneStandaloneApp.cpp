@@ -129,7 +129,12 @@ juce::LyraseneStandaloneWindow* LyraseneStandaloneApp::createWindow()
             }
         };
 
-    return new juce::LyraseneStandaloneWindow (getApplicationName(),
+    // The demo says so in its title, so that it is never taken for a real
+    // unit's window. ASCII: the framework gives the window manager no dash.
+    const auto title = demoUnitName.isEmpty() ? getApplicationName()
+                                              : getApplicationName() + " - " + ProductInfo::demoTitle;
+
+    return new juce::LyraseneStandaloneWindow (title,
                                                juce::LookAndFeel::getDefaultLookAndFeel()
                                                    .findColour (juce::ResizableWindow::backgroundColourId),
                                                appProperties.getUserSettings(),

@@ -16,11 +16,6 @@ JUCE_CREATE_APPLICATION_DEFINE (LyraseneStandaloneApp)
 
 namespace
 {
-    juce::String programNameOf (const char* path)
-    {
-        return juce::File (juce::CharPointer_UTF8 (path)).getFileNameWithoutExtension();
-    }
-
     // Without a display the framework would start anyway and fail on every
     // window it opens, for ever.
     int startWindow (int argc, char* argv[])
@@ -38,7 +33,7 @@ namespace
     // before anything could call the library, so that nothing ever does.
     int startDemo (int argc, char* argv[])
     {
-        const auto programName = programNameOf (argv[0]);
+        const auto programName = CommandLine::programNameOf (argv[0]);
         const auto socketPath = ControlClient::demoSocketPath();
 
         // A second demo would take the first one's socket away.
@@ -72,7 +67,7 @@ namespace
 // framework's own main, after a look at the display.
 int main (int argc, char* argv[])
 {
-    if (argc == 2 && std::strcmp (argv[1], "--demo") == 0)
+    if (argc == 2 && std::strcmp (argv[1], ProductInfo::demoOption) == 0)
         return startDemo (argc, argv);
 
     if (argc >= 2 && std::strcmp (argv[1], DemoPanel::word) == 0)
@@ -82,7 +77,7 @@ int main (int argc, char* argv[])
         for (int i = 2; i < argc; ++i)
             arguments.add (juce::CharPointer_UTF8 (argv[i]));
 
-        return DemoPanel::run (arguments, ControlClient::demoSocketPath(), programNameOf (argv[0]), std::cerr);
+        return DemoPanel::run (arguments, ControlClient::demoSocketPath(), CommandLine::programNameOf (argv[0]), std::cerr);
     }
 
     if (const auto exitCode = CommandLine::run (argc, argv))

@@ -3,6 +3,8 @@
 // a command fails.
 #include "CommandExecutor.h"
 #include "CommandParser.h"
+#include "CommandServer.h"
+#include "DemoUnit.h"
 #include "PresetManager.h"
 #include "VirtualHidBus.h"
 
@@ -12,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <sstream>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -38,6 +44,10 @@ namespace
                                                                              : (std::uint8_t) (5 + (c * 7) % 31);
                 unit.mode = (int) ParameterSet::Mode::dualMono;
             });
+
+            // A runtime folder of the test's own: a demo running on the machine stays out of it.
+            runtime.createDirectory();
+            ::chmod (runtime.getFullPathName().toRawUTF8(), S_IRWXU);
         }
 
         void TearDown() override
@@ -65,7 +75,7 @@ namespace
                 return parsed.exitCode;
 
             AudioPluginAudioProcessor processor;
-            CommandExecutor executor (processor, out, err, { folders.presets, folders.logs });
+            CommandExecutor executor (processor, out, err, { folders.presets, folders.logs }, runtime);
             return executor.execute (*parsed.command);
         }
 
@@ -102,6 +112,7 @@ namespace
 
         VirtualHidBus& bus = VirtualHidBus::instance();
         ScratchFolders folders;
+        juce::File runtime = folders.root.getChildFile ("run");
         std::ostringstream out;
         std::ostringstream err;
     };
@@ -166,7 +177,7 @@ TEST_F (CommandExecutorTest, failuresSayWhyOnOneLineAndWriteNothing)
     std::unique_ptr<AudioPluginAudioProcessor> otherInstance;
 
     const Case cases[] {
-        { "no unit", [this] { bus.reset(); }, "get", "no unit found" },
+        { "no unit", [this] { bus.reset(); }, "get", "no unit found; connect one, or try the demo: vostrel-tq9-control --demo" },
         { "several units", [this] { bus.addUnit (otherSerial, HidDevice::defaultVendorId); },
           "get", "several units present (TQ9C0001, TQ9C0002): choose one with --unit" },
         { "unknown serial", [] {}, "--unit TQ9X9999 get", "no unit TQ9X9999 (present: TQ9C0001)" },
@@ -332,4 +343,83 @@ TEST_F (CommandExecutorTest, aDumpedStateAppliesBackAndAHostileOneStaysInRange)
     expected[(size_t) ControlMap::getControlNumber ("gain_lo_left")] = 25;
     EXPECT_EQ (unitValues(), expected);
     EXPECT_EQ (writes(), (std::vector<Bytes> { { (std::uint8_t) ControlMap::getControlNumber ("gain_lo_left"), 25 } }));
+}
+
+TEST_F (CommandExecutorTest, theDemosUnitIsReachedThroughItsWindowAloneAndOnlyWhileItAnswers)
+{
+    // The demo's unit is on no HID bus: only its window's socket tells of it.
+    const auto demoSocket = RemoteCommand::socketFor (DemoUnit::serial, runtime);
+    const auto stale = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    demoSocket.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+    ASSERT_EQ (::bind (stale, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+    ::close (stale);
+
+    // A socket file a crashed demo left is no demo.
+    bus.reset();
+    EXPECT_EQ (run ("list"), ExitCode::done);
+    EXPECT_EQ (out.str(), "");
+    EXPECT_EQ (run ("get"), ExitCode::failed);
+    EXPECT_EQ (err.str(), "no unit found; connect one, or try the demo: vostrel-tq9-control --demo\n");
+
+    // The demo's window takes the file's name over as it starts.
+    std::mutex lock;
+    juce::StringArray received;
+    const auto forget = [&] { const std::scoped_lock locked (lock); received.clear(); };
+    CommandServer::Options options;
+    options.runtimeFolder = runtime;
+    options.lookIntervalMs = 10;
+    CommandServer demoWindow ([] { return juce::String (DemoUnit::serial); },
+                              [&] (const juce::StringArray& words, const juce::String&, juce::uint32)
+                              {
+                                  const std::scoped_lock locked (lock);
+                                  received = words;
+                                  return RemoteCommand::Reply { ExitCode::done, "from the demo\n", {} };
+                              },
+                              options);
+    ASSERT_TRUE (MessagePump::until ([&] { return demoWindow.getSocketFile().exists(); }));
+
+    EXPECT_EQ (run ("list"), ExitCode::done);
+    EXPECT_EQ (out.str(), "Vostrel_TQ9 DEMO0001\tDEMO0001\t-\tin use by the demo window\n");
+    EXPECT_EQ (run ("list --json"), ExitCode::done);
+    const auto listed = juce::JSON::parse (juce::String (out.str()));
+    ASSERT_EQ (listed.size(), 1);
+    EXPECT_EQ (listed[0]["serial"].toString(), "DEMO0001");
+    EXPECT_TRUE ((bool) listed[0]["in_use"]);
+    EXPECT_TRUE (listed[0]["firmware"].isVoid());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        juce::String words;
+        juce::StringArray handed;
+    };
+
+    const Case cases[] {
+        { "the demo alone", [] {}, "get mode", { "get", "mode", "--unit", "DEMO0001" } },
+        { "named", [] {}, "--unit DEMO0001 set gain_lo_left=1", { "--unit", "DEMO0001", "set", "gain_lo_left=1" } },
+        { "named beside a unit on the bus", [this] { bus.addUnit (serial, HidDevice::defaultVendorId); },
+          "dump --unit DEMO0001", { "dump", "--unit", "DEMO0001" } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.arrange();
+        forget();
+
+        EXPECT_EQ (run (c.words), ExitCode::done) << err.str();
+        EXPECT_EQ (out.str(), "from the demo\n");
+        const std::scoped_lock locked (lock);
+        EXPECT_EQ (received, c.handed);
+    }
+
+    // Beside a unit on the bus the demo's counts as one more.
+    forget();
+    EXPECT_EQ (run ("get"), ExitCode::failed);
+    EXPECT_EQ (err.str(), "several units present (TQ9C0001, DEMO0001): choose one with --unit\n");
+    const std::scoped_lock locked (lock);
+    EXPECT_TRUE (received.isEmpty());
 }

@@ -87,6 +87,9 @@ TEST (CommandParser, wordsMakeTheVerbOrNameTheirMistake)
         { "apply", ExitCode::usage, Verb::help, "one file" },
         // The socket's form of apply is no option a user can type.
         { "apply --document <STATE/>", ExitCode::usage, Verb::help, "unknown option \"--document\"" },
+        // The demo is a window of its own: a command goes to it from another terminal.
+        { "--demo get", ExitCode::usage, Verb::help, "start the demo with 'vostrel-tq9-control --demo', then run the command in another terminal" },
+        { "set gain_lo_left=1 --demo", ExitCode::usage, Verb::help, "--demo goes alone" },
 
         // A bad value is a failure of its own, named with the range, and makes no command.
         { "set gain_lo_left=-3.5 gain_mid_left=11", ExitCode::failed, Verb::help, "gain_mid_left: \"11\" is outside" },

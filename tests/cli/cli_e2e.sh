@@ -19,17 +19,28 @@ scratch_session program preload
 name="$(basename "$program")"
 presets="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
 
-# cli UNITS ARGUMENTS...: runs one command with the given virtual units ("," for
-# none) and no display; sets status, and leaves stdout and stderr in files.
-cli() {
-    local units="$1"; shift
+# cli_as CALLED UNITS ARGUMENTS...: runs one command, the program called as
+# CALLED (found on the PATH when a bare name), with the given virtual units
+# ("," for none) and no display; sets status, and leaves stdout and stderr in files.
+cli_as() {
+    local called="$1" units="$2"; shift 2
     status=0
-    (cd "$work" && exec_as_user timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY \
+    (cd "$work" && exec_as_user timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$(dirname "$program"):$PATH" \
         LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS="$units" TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        "$program" "$@") >"$work/out" 2>"$work/err.all" || status=$?
+        "$called" "$@") >"$work/out" 2>"$work/err.all" || status=$?
     # The virtual unit announces its socket; that line is not the program's.
     grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
+}
+
+# cli UNITS ARGUMENTS...: as cli_as, by the program's bare name, as a user types it.
+cli() { cli_as "$name" "$@"; }
+
+# stderr_is WHAT LINES...: the last command's stderr is exactly these lines,
+# the framework's banner of a Debug build aside.
+stderr_is() {
+    local what="$1"; shift
+    expect_equal "$what: stderr" "$(grep -v '^JUCE v' "$work/err")" "$(printf '%s\n' "$@")"
 }
 
 # expect STATUS WHAT: the last command's exit code, and for a failure one line on stderr.
@@ -48,20 +59,41 @@ expect() {
 
 unit=VU000001
 
-# Help and version: stdout, exit 0; mistakes: the usage on stderr, exit 2.
+# Help and version: stdout, exit 0; mistakes: the reason and where the usage is, exit 2.
 cli "$unit" --help
 expect 0 "--help"
 grep -q "^usage: $name" "$work/out" || fail "--help printed no usage"
 grep -q "gain_lo_left" "$work/out" || fail "--help names no parameter ids"
+grep -q -- "--demo' alone in one terminal" "$work/out" || fail "--help does not show the demo's route"
 cli "$unit" -V
 expect 0 "-V"
 grep -Eq "^Vostrel TQ9 Control [0-9]+\.[0-9]+\.[0-9]+$" "$work/out" || fail "-V printed '$(cat "$work/out")'"
-for words in "--frobnicate" "frobnicate" "get --channel left" "set"; do
+hint="Try '$name --help' for more information."
+while IFS='|' read -r words reason; do
     # shellcheck disable=SC2086
     cli "$unit" $words
     expect 2 "'$words'"
-    grep -q "^usage: " "$work/err" || fail "'$words': no usage on stderr"
+    stderr_is "'$words'" "$name: $reason" "$hint"
     [ ! -s "$work/out" ] || fail "'$words': printed on stdout"
+done <<'MISTAKES'
+--frobnicate|unknown option "--frobnicate"
+frobnicate|unknown command "frobnicate"
+get --channel left|--channel goes with load-preset and save-preset
+set|set needs at least one ID=VALUE
+--demo get|--demo goes alone: start the demo with 'vostrel-tq9-control --demo', then run the command in another terminal
+get --demo|--demo goes alone: start the demo with 'vostrel-tq9-control --demo', then run the command in another terminal
+MISTAKES
+
+# Called any way, a command prints only its own lines, started by the name it was called by.
+ln -s "$program" "$(dirname "$program")/tq9"
+for called in "$name" "./bin/$name" "$program" "$(dirname "$program")/tq9"; do
+    shown="$(basename "$called")"
+    cli_as "$called" "," get
+    expect_equal "'$called get' without a unit: exit code" "$status" 1
+    stderr_is "'$called get' without a unit" "$shown: no unit found; connect one, or try the demo: vostrel-tq9-control --demo"
+    cli_as "$called" "$unit" --frobnicate
+    expect_equal "'$called --frobnicate': exit code" "$status" 2
+    stderr_is "'$called --frobnicate'" "$shown: unknown option \"--frobnicate\"" "Try '$shown --help' for more information."
 done
 
 # list and get, as text and as JSON parsed back.

@@ -31,13 +31,31 @@ status=0; as_user "$program" demo-panel gain_lo_left=1 2>"$work/err" || status=$
 expect_equal "demo-panel without a demo" "$status" 1
 grep -q "no demo is running" "$work/err" || fail "demo-panel without a demo said: $(cat "$work/err")"
 
+# cli ARGUMENTS...: a command as a user types it, by bare name, with no
+# display; the build's virtual unit stands in for USB with no unit of its own.
+cli() {
+    status=0
+    (cd "$work" && exec_as_user env -u DISPLAY PATH="$(dirname "$program"):$PATH" LD_PRELOAD="$preload" \
+        TQ9_VIRTUAL_UNITS=, TQ9_VIRTUAL_UNIT_SOCKET="$work/cli.sock" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        "$(basename "$program")" "$@") >"$work/out" 2>"$work/err.all" || status=$?
+    grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
+}
+
+# Without a demo, commands find nothing, at once.
+cli list
+expect_equal "list without a demo" "$status:$(cat "$work/out")" "0:"
+cli get
+expect_equal "get without a demo" "$status:$(cat "$work/err")" \
+    "1:$(basename "$program"): no unit found; connect one, or try the demo: vostrel-tq9-control --demo"
+
 start_xvfb 1600x1100
 log="$work/demo.log"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     exec_as_user env LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS=SYSTEM01 TQ9_VIRTUAL_UNIT_SOCKET="$work/system.sock" \
     "$program" --demo >"$log" 2>&1 &
 program_pid=$!
-wait_for_window "Vostrel TQ9 Control" >/dev/null
+wait_for_window "Vostrel TQ9 Control - Demo" >/dev/null
 
 [ -S "$socket" ] || fail "the demo's socket is not at $socket"
 expect_equal "the socket's mode" "$(stat -c %a "$socket")" 600
@@ -48,6 +66,30 @@ expect_equal "the socket's owner" "$(stat -c %u "$socket")" "$(as_user id -u)"
 connected() { as_user env -u TQ9_VIRTUAL_UNIT_SOCKET "$unit_tool" record 2>/dev/null | grep -q " 2 "; }
 eventually 10 connected || fail "the demo's unit got nothing from the window: $(head -c 2000 "$log")"
 sleep 1
+
+# Commands from another terminal reach the demo's unit through its window, as any held unit's.
+cli list
+expect_equal "list with a demo" "$status:$(cat "$work/out")" "0:Vostrel_TQ9 DEMO0001	DEMO0001	-	in use by the demo window"
+cli list --json
+jq -e '.[0].serial == "DEMO0001" and .[0].in_use == true and length == 1' "$work/out" >/dev/null \
+    || fail "list --json with a demo: $(cat "$work/out")"
+cli set gain_mid_left=2.5 "mode=Dual Mono"
+expect_equal "set on the demo" "$status:$(cat "$work/err")" "0:"
+cli get gain_mid_left mode --unit DEMO0001
+expect_equal "get from the demo" "$status:$(cat "$work/out")" "0:gain_mid_left=2.5 dB
+mode=Dual Mono"
+cli dump
+expect_equal "dump of the demo" "$status" 0
+cp "$work/out" "$work/state.xml"
+cli apply state.xml
+expect_equal "apply to the demo" "$status:$(cat "$work/err")" "0:"
+cli save-preset "Demo Warm" --channel left
+expect_equal "save-preset from the demo" "$status:$(cat "$work/err")" "0:"
+[ -f "$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control/Demo Warm.preset" ] || fail "save-preset from the demo wrote no preset"
+cli load-preset "Demo Warm" --channel right
+expect_equal "load-preset onto the demo" "$status:$(cat "$work/err")" "0:"
+cli get gain_mid_right
+expect_equal "the preset on the demo's right channel" "$(cat "$work/out")" "gain_mid_right=2.5 dB"
 
 status=0; as_user "$program" --demo 2>"$work/err" || status=$?
 expect_equal "a second demo" "$status" 1

@@ -238,6 +238,31 @@ TEST_F (EditorTest, statusLineShowsTheLinkAndTheFirmware)
     EXPECT_EQ (info.getText(), "Info: Disconnected");
 }
 
+TEST_F (EditorTest, withNoUnitEverSeenTheStatusLineTellsHowToTryTheDemo)
+{
+    bus.reset();
+    auto& e = open();
+    auto& info = e.getInfoLabel();
+    processor.deviceWatcher.refresh();
+    e.timerCallback();
+    EXPECT_EQ (info.getText(), "Info: No TQ9 found; connect one, or try the demo: vostrel-tq9-control --demo");
+
+    // Once a unit has been seen, its absence is a plain disconnection.
+    for (auto plugged : { true, false })
+    {
+        SCOPED_TRACE (plugged ? "plugged in" : "pulled out");
+
+        if (plugged)
+            bus.addUnit (serial, HidDevice::defaultVendorId);
+        else
+            bus.reset();
+
+        processor.deviceWatcher.refresh();
+        e.timerCallback();
+        EXPECT_EQ (info.getText(), "Info: Disconnected");
+    }
+}
+
 TEST_F (EditorTest, deviceBoxConnectsAndDisconnects)
 {
     auto& e = open();

@@ -142,7 +142,10 @@ if [ "$status" -ne 0 ] || grep -Eq '^ *[EWI]: ' <<<"$report"; then
 fi
 
 # The desktop entry starts what the package installs, with an icon it installs.
-expect_equal "desktop Exec" "$(sed -n 's/^Exec=//p' "$desktop")" "$name"
+expect_equal "desktop Exec" "$(sed -n '/^\[Desktop Entry\]/,/^\[/ s/^Exec=//p' "$desktop")" "$name"
+# Its menu offers the demo, for a first look without the hardware.
+expect_equal "desktop action" "$(sed -n 's/^Actions=//p' "$desktop")" "demo;"
+expect_equal "the demo's Exec" "$(sed -n '/^\[Desktop Action demo\]/,$ s/^Exec=//p' "$desktop")" "$name --demo"
 expect_equal "desktop Icon" "$(sed -n 's/^Icon=//p' "$desktop")" "$app_id"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || { echo "FAILED no scalable icon" >&2; exit 1; }
 for size in 16 32 48 64 128 256; do

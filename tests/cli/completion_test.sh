@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The bash completion against the built program, as the program's user with
+# a scratch home: options, the values after "ID=", preset names from the
+# preset folder, and the serials present after --unit (from list, here the
+# virtual units preloaded into the program).
+#   completion_test.sh <program> <virtual unit library> <completion script>
+set -euo pipefail
+
+program="$1"
+preload="$2"
+completion="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../xvfb_helpers.sh"
+
+scratch_session program preload
+cp "$completion" "$work/completion"
+presets="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
+mkdir -p "$presets"
+touch "$presets/Warm Vocal.preset" "$presets/Bright.preset" "$presets/notes.txt"
+user_scratch "$work"
+
+# offered BREAKS WORDS...: what the completion offers for the last word of the
+# line, bash breaking words at BREAKS, as the program's user.
+offered() {
+    local breaks="$1"; shift
+    ( exec_as_user env -u DISPLAY LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS=VU000001,VU000002 \
+        TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" \
+        bash -c 'source "$1"; shift; COMP_WORDBREAKS="$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+                 _vostrel_tq9_control; echo "${COMPREPLY[*]}"' _ "$work/completion" "$breaks" "$program" "$@" ) 2>&1
+}
+
+plain=$' \t\n"\'><;|&('
+while IFS='|' read -r breaks words expected; do
+    [ "$breaks" = split ] && breaks="$plain=:" || breaks="$plain"
+    # shellcheck disable=SC2086
+    eval "set -- $words"
+    expect_equal "completion of '$words'" "$(offered "$breaks" "$@")" "$expected"
+done <<'CASES'
+whole|--d|--demo --device-values
+whole|set gain_lo_left=1 mode=|mode=dual mode=stereo mode=ms
+whole|demo-panel in_button_left=o|in_button_left=on in_button_left=off
+split|set mode = s|stereo
+split|set hi_cut_switch_right =|on off
+whole|set gain_lo_left=|
+whole|load-preset W|Warm\ Vocal
+whole|save-preset ''|Bright Warm\ Vocal
+whole|load-preset Bright --channel ''|left right
+whole|get --unit ''|VU000001 VU000002
+CASES
+
+echo "completion: passed"
