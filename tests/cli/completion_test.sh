@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion against the built program, as the program's user with
-# a scratch home: options, the values after "ID=", preset names from the
-# preset folder, and the serials present after --unit (from list, here the
+# a scratch home: options, the values after "ID=", preset names as the
+# program lists them, and the serials present after --unit (from list, here the
 # virtual units preloaded into the program).
 #   completion_test.sh <program> <virtual unit library> <completion script>
 set -euo pipefail
@@ -43,6 +43,7 @@ split|set mode = s|stereo
 split|set hi_cut_switch_right =|on off
 whole|set gain_lo_left=|
 whole|load-preset W|Warm\ Vocal
+whole|rename-preset B|Bright
 whole|save-preset ''|Bright Warm\ Vocal
 whole|load-preset Bright --channel ''|left right
 whole|get --unit ''|VU000001 VU000002
