@@ -113,11 +113,14 @@ xdotool key Next
 expect_unit 3 $(( gain_lo + 2 )) "Page Down onto the saved preset"
 echo "Ctrl+S saved the left channel, Page Down loaded it"
 
-# 5. A mode button tells its name when the mouse rests on it.
+# 5. A mode button tells its name when the mouse rests on it. The tip opens
+# below and right of the mouse, over the Mid Side button; that area is read
+# before the mouse comes, since a loaded machine can show the tip before any
+# later reading, and it leaves out the Stereo button, whose look follows the mouse.
+tip_area=(582 150 60 40)
+before="$(area_digest "${tip_area[@]}")"
 xdotool mousemove $(( ox + 555 )) $(( oy + 153 ))
-sleep 0.3
-before="$(area_digest 380 60 500 260)"
-tooltip_shown() { [ "$(area_digest 380 60 500 260)" != "$before" ]; }
+tooltip_shown() { [ "$(area_digest "${tip_area[@]}")" != "$before" ]; }
 eventually 4 tooltip_shown || fail "no tooltip appeared over the Stereo button"
 echo "a tooltip appeared over the Stereo button"
 
