@@ -7,10 +7,10 @@
 //==============================================================================
 /**
     Parameter values as the command line reads and writes them: as the window
-    shows them, "-3.5 dB", "12.0 kHz", "on", "Mid Side". A text is read only
-    when it names one of the control's own values: nothing is limited or
-    rounded to fit, so a script learns of its mistake instead of sending the
-    unit something else.
+    shows them, "-3.5 dB", "12.0 kHz", "on", "Mid Side". Text is read as the
+    window reads it (TypedValue), to the control's nearest step, but a number
+    beyond the control's range is refused, not limited to it, so a script
+    learns of its mistake instead of sending the unit something else.
 */
 class ValueText
 {
@@ -26,7 +26,9 @@ public:
     /** The real value a text gives the parameter with that id: a gain in dB
         ("-3.5", "-3.5 dB"), a frequency in Hz or kHz ("4000", "4k", "4 kHz";
         a bare number below 1000 on a control shown in kHz is kHz, as the
-        knob's box reads it), "on" or "off", or one of the mode's names.
+        knob's box reads it), on or off (1 or 0, true or false), or the mode by
+        its name or a short one (dual, stereo, ms). A number gives the
+        control's nearest step; one beyond the range gives none.
     */
     static Reading read (const juce::String& id, const juce::String& text);
 

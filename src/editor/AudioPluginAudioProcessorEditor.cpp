@@ -61,6 +61,9 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     leftPanel.setOtherPanel (rightPanel);
     rightPanel.setOtherPanel (leftPanel);
 
+    for (auto* panel : { &leftPanel, &rightPanel })
+        panel->getKnobs().onValueRefused = [this] (const juce::String& why) { showWarning (why); };
+
     setUpTitle (leftTitle, title_svg, title_svgSize);
     setUpTitle (rightTitle, title_right_svg, title_right_svgSize);
 
@@ -575,7 +578,7 @@ void AudioPluginAudioProcessorEditor::filesDropped (const juce::StringArray& fil
     {
         showInfo (juce::String (added) + (added == 1 ? " preset" : " presets") + " imported");
         // Read at leisure, before the connection state takes the line back.
-        statusHeldUntilMs = juce::Time::getMillisecondCounter() + 5000;
+        statusHeldUntilMs = juce::Time::getMillisecondCounter() + statusHoldMs;
     }
 }
 
@@ -641,6 +644,14 @@ void AudioPluginAudioProcessorEditor::showInfo (const juce::String& text)
 {
     infoLabel.setColour (juce::Label::textColourId, infoColour);
     infoLabel.setText ("Info: " + text, juce::dontSendNotification);
+}
+
+void AudioPluginAudioProcessorEditor::showWarning (const juce::String& text)
+{
+    infoLabel.setColour (juce::Label::textColourId, warningColour);
+    infoLabel.setText ("Warning: " + text, juce::dontSendNotification);
+    // Read at leisure, before the connection state takes the line back.
+    statusHeldUntilMs = juce::Time::getMillisecondCounter() + statusHoldMs;
 }
 
 void AudioPluginAudioProcessorEditor::timerCallback()

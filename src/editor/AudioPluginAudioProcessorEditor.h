@@ -61,6 +61,11 @@ public:
     /** Shows text in grey on the status line, after "Info: ". */
     void showInfo (const juce::String& text);
 
+    /** Shows text in the warning colour on the status line, after "Warning: ",
+        and keeps it there a few seconds: a value typed and refused says why.
+    */
+    void showWarning (const juce::String& text);
+
     //==============================================================================
     /** The settings menu's result ids. */
     enum MenuResult
@@ -206,6 +211,7 @@ private:
 
     /** Until then the status line keeps a message of the user's action, such as an import. */
     juce::uint32 statusHeldUntilMs = 0;
+    static constexpr juce::uint32 statusHoldMs = 5000;
 
     FocusOutline focusOutline { *this };
     juce::TooltipWindow tooltipWindow { this, 700 };

@@ -1,6 +1,7 @@
 #include "Knob.h"
 
 #include "ParameterSet.h"
+#include "TypedValue.h"
 
 #include <algorithm>
 
@@ -33,6 +34,44 @@ bool Knob::keyPressed (const juce::KeyPress& key)
     // Through the attachment, as one gesture like a drag.
     setValue (stepFrom (getName(), getValue(), direction), juce::sendNotificationSync);
     return true;
+}
+
+double Knob::getValueFromText (const juce::String& text)
+{
+    const auto* control = ParameterSet::findControl (getName());
+
+    if (control == nullptr)
+        return juce::Slider::getValueFromText (text);
+
+    const auto reading = TypedValue::read (*control, text);
+
+    if (! reading.value.has_value())
+    {
+        if (onTextRefused != nullptr)
+            onTextRefused (juce::String (control->name) + ": \"" + text.trim() + "\" " + reading.problem);
+
+        return getValue();
+    }
+
+    return *reading.value;
+}
+
+void Knob::childrenChanged()
+{
+    juce::Slider::childrenChanged();
+
+    // The slider makes its value box afresh with each look.
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+            box->addListener (this);
+}
+
+void Knob::editorHidden (juce::Label*, juce::TextEditor& editor)
+{
+    // Return and Escape leave the focus with the box's editor, which is about
+    // to go; focus taken elsewhere by a click stays there.
+    if (editor.hasKeyboardFocus (false) && isShowing())
+        grabKeyboardFocus();
 }
 
 double Knob::stepFrom (const juce::String& prefix, double value, int direction)

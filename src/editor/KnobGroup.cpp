@@ -1,7 +1,7 @@
 #include "KnobGroup.h"
 
 #include "ParameterSet.h"
-
+#include "TypedValue.h"
 
 const std::array<KnobGroup::KnobSpec, KnobGroup::numKnobs>& KnobGroup::specs()
 {
@@ -51,14 +51,7 @@ KnobGroup::~KnobGroup()
 juce::String KnobGroup::suffixFor (const juce::String& prefix)
 {
     const auto* control = ParameterSet::findControl (prefix);
-
-    if (control == nullptr)
-        return {};
-
-    if (control->kind == ParameterSet::ControlKind::gain)
-        return " dB";
-
-    return control->valueText == ParameterSet::ValueText::kilohertz ? " kHz" : " Hz";
+    return control != nullptr ? TypedValue::unitSuffix (*control) : juce::String();
 }
 
 void KnobGroup::setUp (juce::Slider::Listener* panelListener, juce::Slider::Listener* sliderListener,
@@ -73,6 +66,11 @@ void KnobGroup::setUp (juce::Slider::Listener* panelListener, juce::Slider::List
         knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, knob.getTextBoxHeight());
         knob.setTextValueSuffix (suffixFor (entry.prefix));
+        knob.onTextRefused = [this] (const juce::String& why)
+        {
+            if (onValueRefused != nullptr)
+                onValueRefused (why);
+        };
         for (auto* listener : { panelListener, sliderListener })
             if (listener != nullptr)
                 knob.addListener (listener);

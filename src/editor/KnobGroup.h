@@ -42,6 +42,9 @@ public:
     /** Resets the knobs' looks, so the looks can go before the knobs. */
     void clearLooks();
 
+    /** Called with the reason when text typed into a knob's box gives no value. */
+    std::function<void (const juce::String&)> onValueRefused;
+
     juce::Slider& getKnob (int index)        { return knobs[(size_t) index]; }
     juce::Label& getCaption (int index)      { return captions[(size_t) index]; }
     bool isAttached (int index) const        { return attachments[(size_t) index] != nullptr; }
@@ -49,7 +52,7 @@ public:
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
-    /** The suffix a knob's value text gets from its parameter's kind: " dB", " Hz" or " kHz". */
+    /** The suffix a knob's value text gets from its parameter's unit: " dB", " Hz" or " kHz". */
     static juce::String suffixFor (const juce::String& prefix);
 
     enum LookIndex

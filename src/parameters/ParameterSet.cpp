@@ -1,4 +1,5 @@
 #include "ParameterSet.h"
+#include "TypedValue.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +21,7 @@ namespace ParameterSet
         ChannelControl gain (const char* prefix, const char* name, float limit, float interval, Positions positions)
         {
             return { prefix, name, ControlKind::gain, -limit, limit, interval, 0.0f,
-                     "", nullptr, ValueText::frameworkDefault, positions };
+                     "dB", nullptr, ValueText::frameworkDefault, positions };
         }
 
         ChannelControl frequency (const char* prefix, const char* name, const FrequencyTable& (*table)(),
@@ -42,31 +43,10 @@ namespace ParameterSet
             return number.find_first_not_of ('0') == number.find ('.');
         }
 
-        // A typed value is read as the knob shows it: a number beside "k" is kilohertz,
-        // and on a kHz-shown control so is a bare number too small to be meant as hertz.
-        // What lies outside the range is limited to it; text that is no number gives nothing.
-        std::optional<float> typedValue (const ChannelControl& control, const juce::String& text)
-        {
-            // Below this a bare number on a kHz-shown knob is kilohertz.
-            constexpr auto lowestBareHertz = 1000.0;
-            const auto number = readTypedNumber (text);
-
-            if (! number.has_value())
-                return std::nullopt;
-
-            const auto kilohertz = number->unit.startsWithIgnoreCase ("k")
-                                   || (number->unit.isEmpty() && control.valueText == ValueText::kilohertz
-                                       && std::abs (number->value) < lowestBareHertz);
-
-            const auto value = control.kind == ControlKind::frequency && kilohertz ? number->value * 1000.0
-                                                                                   : number->value;
-
-            return (float) juce::jlimit ((double) control.start, (double) control.end, value);
-        }
-
-        // A gain or frequency whose typed text, from a host or from its knob's box,
-        // keeps the current value when it holds no number: a mistype must never
-        // reset the unit.
+        // Parameters whose text, typed in a host or a knob's box, is read as the
+        // window shows values: a number gives the nearest step, one beyond the
+        // range the range's end. Text that gives no value keeps the current
+        // one: a mistype must never reset the unit.
         class TypedFloatParameter : public juce::AudioParameterFloat
         {
         public:
@@ -79,13 +59,53 @@ namespace ParameterSet
 
             float getValueForText (const juce::String& text) const override
             {
-                return convertTo0to1 (typedValue (control, text).value_or (get()));
+                const auto reading = TypedValue::read (control, text);
+                return convertTo0to1 (reading.value.value_or (get()));
             }
 
         private:
             const ChannelControl& control;
 
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TypedFloatParameter)
+        };
+
+        class TypedBoolParameter : public juce::AudioParameterBool
+        {
+        public:
+            TypedBoolParameter (const ChannelControl& controlToRead, const juce::ParameterID& id, const juce::String& name)
+                : juce::AudioParameterBool (id, name, controlToRead.defaultValue > 0.5f),
+                  control (controlToRead)
+            {
+            }
+
+            float getValueForText (const juce::String& text) const override
+            {
+                const auto reading = TypedValue::read (control, text);
+                return reading.value.value_or (get() ? 1.0f : 0.0f);
+            }
+
+        private:
+            const ChannelControl& control;
+
+            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TypedBoolParameter)
+        };
+
+        class TypedModeParameter : public juce::AudioParameterChoice
+        {
+        public:
+            TypedModeParameter()
+                : juce::AudioParameterChoice (juce::ParameterID { modeId, 0 }, modeName, modeChoices(), (int) defaultMode)
+            {
+            }
+
+            float getValueForText (const juce::String& text) const override
+            {
+                const auto reading = TypedValue::readMode (text);
+                return convertTo0to1 (reading.value.value_or ((float) getIndex()));
+            }
+
+        private:
+            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TypedModeParameter)
         };
 
         std::unique_ptr<juce::RangedAudioParameter> createParameter (const ChannelControl& control, Side side)
@@ -96,12 +116,12 @@ namespace ParameterSet
             switch (control.kind)
             {
                 case ControlKind::toggle:
-                    return std::make_unique<juce::AudioParameterBool> (id, name, control.defaultValue > 0.5f);
+                    return std::make_unique<TypedBoolParameter> (control, id, name);
 
                 case ControlKind::gain:
                     return std::make_unique<TypedFloatParameter> (control, id, name,
                                                                   juce::NormalisableRange<float> (control.start, control.end, control.interval),
-                                                                  juce::AudioParameterFloatAttributes());
+                                                                  juce::AudioParameterFloatAttributes().withLabel (control.unitLabel));
 
                 case ControlKind::frequency:
                     break;
@@ -131,7 +151,7 @@ namespace ParameterSet
             toggle ("lo_switch", "Low In", true, { 12, 12 }),
             toggle ("mid_switch", "Mid In", true, { 13, 13 }),
             toggle ("hi_switch", "Hi In", true, { 14, 14 }),
-            frequency ("hi_cut", "HiCut Freq", highCutTable, 40000.0f, "Hz", ValueText::kilohertz, { 9, 5, 9 }),
+            frequency ("hi_cut", "HiCut Freq", highCutTable, 40000.0f, "kHz", ValueText::kilohertz, { 9, 5, 9 }),
             frequency ("lo_cut", "LoCut Freq", lowCutTable, 18.0f, "Hz", ValueText::hertz, { 8, 7, 8 }),
             toggle ("hi_cut_switch", "HiCut In", false, { 16, 16 }),
             toggle ("lo_cut_switch", "LoCut In", false, { 15, 15 }),
@@ -256,8 +276,7 @@ namespace ParameterSet
             for (auto& control : channelControls())
                 layout.add (createParameter (control, side));
 
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { modeId, 0 }, modeName,
-                                                                  modeChoices(), (int) defaultMode));
+        layout.add (std::make_unique<TypedModeParameter>());
         return layout;
     }
 }

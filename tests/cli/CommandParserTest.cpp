@@ -173,7 +173,7 @@ TEST (CommandParser, usageNamesEveryParameterAndTheVersionItsBuild)
 }
 
 //==============================================================================
-TEST (ValueText, readsWhatTheWindowShowsAndRefusesTheRestNamingTheRange)
+TEST (ValueText, readsTheNearestStepAndRefusesTheRestNamingTheRange)
 {
     struct Case
     {
@@ -187,10 +187,12 @@ TEST (ValueText, readsWhatTheWindowShowsAndRefusesTheRestNamingTheRange)
         { "gain_lo_left", "-3.5", -3.5f, nullptr },
         { "gain_lo_left", "-3.5 dB", -3.5f, nullptr },
         { "gain_lo_left", "+10", 10.0f, nullptr },
-        { "gain_lo_left", "10.5", 0, "gain_lo_left: \"10.5\" is outside -10" },
-        { "gain_lo_left", "-3.3", 0, "is not a step of 0.5 dB" },
-        { "gain_input_right", "-3.5", 0, "is not a step of 1 dB" },
+        { "gain_lo_left", "-3.3", -3.5f, nullptr },
+        { "gain_input_right", "-3.4", -3.0f, nullptr },
+        { "gain_lo_left", "10.5", 0, "gain_lo_left: \"10.5\" is outside -10 to 10 dB" },
         { "gain_lo_left", "3 Hz", 0, "is not a gain in dB" },
+        { "gain_lo_left", "2,5", 0, "gain_lo_left: \"2,5\" is not a gain in dB from -10 to 10 dB" },
+        { "gain_lo_left", "3abc", 0, "is not a gain in dB" },
         { "gain_lo_left", "", 0, "is not a gain in dB" },
         { "gain_lo_left", "nan", 0, "is not a gain in dB" },
         { "gain_lo_left", "inf", 0, "is not a gain in dB" },
@@ -203,23 +205,35 @@ TEST (ValueText, readsWhatTheWindowShowsAndRefusesTheRestNamingTheRange)
         // What the window shows for a step between tenths of a kHz is that step.
         { "hi_left", "5.2k", 5225.0f, nullptr },
         { "hi_left", "12.5 kHz", 12456.0f, nullptr },
+        { "hi_left", "7.8k", 7765.0f, nullptr },
+        { "hi_left", "12.2k", 12000.0f, nullptr },
         { "hi_left", "4k", 0, "hi_left: \"4k\" is outside 5.0 kHz to 25.0 kHz" },
         { "hi_left", "4000", 0, "is outside 5.0 kHz to 25.0 kHz" },
-        { "hi_left", "12.2k", 0, "the nearest are 12.0 kHz and 12.5 kHz" },
         { "hi_cut_right", "40k", 40000.0f, nullptr },
+        { "hi_cut_right", "41k", 0, "is outside 8.0 kHz to 40.0 kHz" },
         { "lo_left", "100", 100.0f, nullptr },
         { "lo_left", "100 Hz", 100.0f, nullptr },
-        { "lo_left", "101", 0, "the nearest are 100 Hz and 108 Hz" },
+        { "lo_left", "101", 100.0f, nullptr },
         { "lo_left", "1k", 0, "is outside 20 Hz to 420 Hz" },
-        { "lo_left", "100 dB", 0, "is not a frequency" },
+        { "lo_left", "100 dB", 0, "is not a frequency from 20 Hz to 420 Hz" },
+        { "lo_left", "abc", 0, "is not a frequency" },
 
         { "in_button_left", "on", 1.0f, nullptr },
         { "in_button_left", "OFF", 0.0f, nullptr },
+        { "in_button_left", "1", 1.0f, nullptr },
+        { "in_button_left", "0", 0.0f, nullptr },
+        { "hi_switch_right", "True", 1.0f, nullptr },
+        { "hi_switch_right", "false", 0.0f, nullptr },
         { "in_button_left", "maybe", 0, "is not one of off, on" },
+        { "in_button_left", "2", 0, "is not one of off, on" },
 
         { "mode", "Mid Side", 2.0f, nullptr },
         { "mode", "mid-side", 2.0f, nullptr },
+        { "mode", "mid_side", 2.0f, nullptr },
+        { "mode", "MS", 2.0f, nullptr },
         { "mode", "dual mono", 0.0f, nullptr },
+        { "mode", "dual", 0.0f, nullptr },
+        { "mode", "stereo", 1.0f, nullptr },
         { "mode", "Mono", 0, "mode: \"Mono\" is not one of Dual Mono, Stereo, Mid Side" },
 
         { "volume", "3", 0, "unknown parameter \"volume\"" },

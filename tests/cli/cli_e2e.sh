@@ -116,7 +116,7 @@ grep -Eq '^in_button_left=(on|off)$' "$work/out" || fail "get printed '$(cat "$w
 
 # set: good values, then a bad one named with its range.
 cli "$unit" set gain_lo_left=-3.5 hi_left=4.1k "mode=Mid Side"
-expect 1 "set off a frequency step"
+expect 1 "set beyond a range"
 grep -q "hi_left: \"4.1k\" is outside 5.0 kHz to 25.0 kHz" "$work/err" || fail "set: $(cat "$work/err")"
 cli "$unit" set gain_lo_left=-3.5 hi_left=12.5k "mode=Mid Side"
 expect 0 "set"

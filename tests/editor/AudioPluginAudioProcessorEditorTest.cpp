@@ -702,6 +702,54 @@ TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile
     EXPECT_EQ (e.getInfoLabel().getText(), "Info: 1 preset imported");
 }
 
+// A value typed into a knob's box that gives none leaves the knob and its
+// parameter and says why on the status line, in either channel; a number
+// beyond the range takes the range's end, as a host's knob does.
+TEST_F (EditorTest, aRefusedTypedValueKeepsTheKnobAndTheStatusLineSaysWhy)
+{
+    auto& e = open();
+    setMode (ParameterSet::Mode::dualMono);
+    MessagePump::flush();
+
+    struct Case { bool right; const char* prefix; const char* typed; float expected; const char* status; };
+    const Case cases[] {
+        { false, "hi", "abc", 12000.0f, "Warning: Hi Freq: \"abc\" is not a frequency from 5.0 kHz to 25.0 kHz" },
+        { true, "gain_lo", "2,5", 0.0f, "Warning: Low Gain: \"2,5\" is not a gain in dB from -10 to 10 dB" },
+        { false, "lo_cut", "5 dB", 18.0f, "Warning: LoCut Freq: \"5 dB\" is not a frequency from 18 Hz to 180 Hz" },
+        { false, "hi", "99k", 25000.0f, nullptr },
+        { true, "gain_input", "-1e999", -20.0f, nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& panel = c.right ? e.getRightPanel() : e.getLeftPanel();
+        juce::Slider* knob = nullptr;
+
+        for (int i = 0; i < KnobGroup::numKnobs; ++i)
+            if (panel.getKnobs().getKnob (i).getName() == c.prefix)
+                knob = &panel.getKnobs().getKnob (i);
+
+        ASSERT_NE (knob, nullptr) << c.prefix;
+        const auto id = ParameterSet::channelId (c.prefix, panel.getChannelName());
+        SCOPED_TRACE (id + " \"" + c.typed + "\"");
+        e.showInfo ("Disconnected");
+        juce::Label* box = nullptr;
+
+        for (auto* child : knob->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                box = label;
+
+        ASSERT_NE (box, nullptr);
+        box->setText (c.typed, juce::sendNotificationSync);
+        MessagePump::flush();
+        e.timerCallback();
+
+        EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(), c.expected);
+        EXPECT_EQ (e.getInfoLabel().getText(), c.status != nullptr ? c.status : "Info: Disconnected");
+        EXPECT_EQ (box->getText(), knob->getTextFromValue (c.expected));
+    }
+}
+
 TEST (AboutBox, namesTheFormatsThisSystemGets)
 {
     struct Case { juce::StringArray formats; const char* text; };

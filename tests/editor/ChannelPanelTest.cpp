@@ -1,6 +1,7 @@
 #include "AudioPluginAudioProcessor.h"
 #include "ChannelPanel.h"
 #include "ControlMap.h"
+#include "ValueText.h"
 
 #include "MessagePump.h"
 #include "ScratchFolders.h"
@@ -14,6 +15,15 @@ namespace
         HidControlThread::Options options;
         options.startThread = false;
         return options;
+    }
+
+    juce::Label* textBoxOf (juce::Slider& knob)
+    {
+        for (auto* child : knob.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+                return box;
+
+        return nullptr;
     }
 
     juce::Component* findChild (juce::Component& parent, const juce::String& name)
@@ -286,22 +296,13 @@ TEST_F (ChannelPanelTest, controlsLeaveTheParentWithThePanel)
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 }
 
-// Text typed into a knob's box goes through the parameter's own conversion,
-// units and all. Text that is no number (a mistype, "nan", "inf") keeps the
-// value and sends nothing; nothing typed may leave a parameter NaN or outside
-// its range.
+// Text typed into a knob's box gives the nearest step, units and all. Text
+// that is no number (a mistype, "nan", "inf") or has a unit not the knob's
+// keeps the value and sends nothing; nothing typed may leave a parameter NaN
+// or outside its range.
 TEST_F (ChannelPanelTest, textTypedIntoAKnobsBoxBecomesItsValueOrKeepsIt)
 {
     auto& knobs = makePanel ("left").getKnobs();
-
-    const auto textBoxOf = [] (juce::Slider& knob) -> juce::Label*
-    {
-        for (auto* child : knob.getChildren())
-            if (auto* box = dynamic_cast<juce::Label*> (child))
-                return box;
-
-        return nullptr;
-    };
 
     // Knobs: 0 lo, 1 mid, 3 gain_lo, 4 gain_mid, 6 gain_input, 8 lo_cut, 9 hi_cut.
     struct Case { int knob; float current; const char* typed; float expected; };
@@ -309,8 +310,9 @@ TEST_F (ChannelPanelTest, textTypedIntoAKnobsBoxBecomesItsValueOrKeepsIt)
         { 6, 15.0f, "abc", 15.0f },         { 6, 15.0f, "nan", 15.0f },       { 6, -6.0f, "inf", -6.0f },
         { 6, 15.0f, "-inf dB", 15.0f },     { 4, 5.0f, "nan dB", 5.0f },      { 3, -3.0f, "loud", -3.0f },
         { 1, 4377.0f, "nan", 4377.0f },     { 9, 15000.0f, "-inf kHz", 15000.0f },
-        { 6, 15.0f, "7", 7.0f },            { 6, 15.0f, "3abc", 3.0f },       { 3, 0.0f, "-3.5 dB", -3.5f },
-        { 8, 18.0f, "120 Hz", 120.0f },     { 0, 100.0f, "119 Hz", 124.0f },  { 1, 1500.0f, "4075 Hz", 4075.0f },
+        { 6, 15.0f, "3abc", 15.0f },        { 3, -3.0f, "2,5", -3.0f },       { 1, 4377.0f, "5 dB", 4377.0f },
+        { 6, 15.0f, "7", 7.0f },            { 3, 0.0f, "-3.5 dB", -3.5f },    { 3, 0.0f, "-3.3", -3.5f },
+        { 8, 18.0f, "120 Hz", 120.0f },     { 0, 100.0f, "119 Hz", 116.0f },  { 1, 1500.0f, "4075 Hz", 4075.0f },
         { 1, 1500.0f, "4.075k", 4075.0f },  { 6, 0.0f, "1e999", 20.0f },
     };
 
@@ -331,5 +333,81 @@ TEST_F (ChannelPanelTest, textTypedIntoAKnobsBoxBecomesItsValueOrKeepsIt)
         EXPECT_FLOAT_EQ (real (id), c.expected);
         EXPECT_EQ (processor.controlThread.getQueuedCommands().empty(), c.expected == c.current);
         EXPECT_EQ (box->getText(), knob.getTextFromValue (c.expected));
+    }
+}
+
+// What the window shows for a step, typed back into the knob's box, into a
+// host's field or on the command line, is that step again: every step of
+// every knob, and both values of every switch and each mode.
+TEST_F (ChannelPanelTest, theTextShownForEveryStepTypedBackAnywhereIsThatStep)
+{
+    auto& knobs = makePanel ("left").getKnobs();
+
+    for (int k = 0; k < KnobGroup::numKnobs; ++k)
+    {
+        auto& knob = knobs.getKnob (k);
+        const auto id = knob.getName() + "_left";
+        const auto& control = *ParameterSet::findControl (knob.getName());
+        auto& parameter = *processor.parameters.getParameter (id);
+        auto* box = textBoxOf (knob);
+        ASSERT_NE (box, nullptr) << id;
+
+        std::vector<float> steps;
+
+        if (control.kind == ParameterSet::ControlKind::frequency)
+            steps.assign (control.table().entries.begin(), control.table().entries.end());
+        else
+            for (auto gain = control.start; gain <= control.end; gain += control.interval)
+                steps.push_back (gain);
+
+        for (auto step : steps)
+        {
+            set (id, step);
+            MessagePump::flush();
+            const auto shown = box->getText();
+            SCOPED_TRACE (id + " at " + juce::String (step) + " shows \"" + shown + "\"");
+
+            EXPECT_EQ (parameter.convertFrom0to1 (parameter.getValueForText (shown)), step);
+
+            const auto reading = ValueText::read (id, shown);
+            ASSERT_TRUE (reading.value.has_value()) << reading.problem;
+            EXPECT_EQ (*reading.value, step);
+
+            // Typed into the box while the knob stands elsewhere.
+            set (id, step == steps.front() ? steps.back() : steps.front());
+            MessagePump::flush();
+            box->setText (shown, juce::sendNotificationSync);
+            MessagePump::flush();
+            EXPECT_EQ (real (id), step);
+            EXPECT_EQ (box->getText(), shown);
+            clearQueue();
+        }
+    }
+
+    for (auto& id : ParameterSet::allIds())
+    {
+        auto& parameter = *processor.parameters.getParameter (id);
+
+        if (id != ParameterSet::modeId
+            && ParameterSet::findControl (id.upToLastOccurrenceOf ("_", false, false))->kind != ParameterSet::ControlKind::toggle)
+            continue;
+
+        for (int index = 0; index < parameter.getNumSteps(); ++index)
+        {
+            const auto value = parameter.convertTo0to1 ((float) index);
+            parameter.setValueNotifyingHost (value);
+            const juce::String texts[] { parameter.getCurrentValueAsText(), ValueText::show (parameter) };
+
+            for (auto& shown : texts)
+            {
+                SCOPED_TRACE (id + " shown as \"" + shown + "\"");
+                parameter.setValueNotifyingHost (parameter.convertTo0to1 (index == 0 ? 1.0f : 0.0f));
+                EXPECT_EQ (parameter.getValueForText (shown), value);
+
+                const auto reading = ValueText::read (id, shown);
+                ASSERT_TRUE (reading.value.has_value()) << reading.problem;
+                EXPECT_EQ (*reading.value, (float) index);
+            }
+        }
     }
 }

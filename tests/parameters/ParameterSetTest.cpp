@@ -59,22 +59,22 @@ TEST_F (ParameterSetTest, defaultsAndNormalisedDefaults)
     struct Case { const char* prefix; float real; float normalised; const char* name; const char* label; };
     const Case cases[] {
         { "in_button", 1.0f, 1.0f, "In", "" },
-        { "gain_input", 0.0f, 0.5f, "Input Gain", "" },
+        { "gain_input", 0.0f, 0.5f, "Input Gain", "dB" },
         { "lo", 100.0f, 0.5f, "Low Freq", "Hz" },
         { "mid", 1500.0f, 0.5f, "Mid Freq", "Hz" },
         { "hi", 12000.0f, 0.5f, "Hi Freq", "kHz" },
-        { "gain_lo", 0.0f, 0.5f, "Low Gain", "" },
-        { "gain_mid", 0.0f, 0.5f, "Mid Gain", "" },
-        { "gain_hi", 0.0f, 0.5f, "Hi Gain", "" },
+        { "gain_lo", 0.0f, 0.5f, "Low Gain", "dB" },
+        { "gain_mid", 0.0f, 0.5f, "Mid Gain", "dB" },
+        { "gain_hi", 0.0f, 0.5f, "Hi Gain", "dB" },
         { "lo_switch", 1.0f, 1.0f, "Low In", "" },
         { "mid_switch", 1.0f, 1.0f, "Mid In", "" },
         { "hi_switch", 1.0f, 1.0f, "Hi In", "" },
-        { "hi_cut", 40000.0f, 1.0f, "HiCut Freq", "Hz" },
+        { "hi_cut", 40000.0f, 1.0f, "HiCut Freq", "kHz" },
         { "lo_cut", 18.0f, 0.0f, "LoCut Freq", "Hz" },
         { "hi_cut_switch", 0.0f, 0.0f, "HiCut In", "" },
         { "lo_cut_switch", 0.0f, 0.0f, "LoCut In", "" },
         { "ins_button", 0.0f, 0.0f, "Insert In", "" },
-        { "gain_output", 0.0f, 0.5f, "Output Gain", "" },
+        { "gain_output", 0.0f, 0.5f, "Output Gain", "dB" },
     };
 
     for (auto side : ParameterSet::sides)
@@ -164,31 +164,35 @@ TEST_F (ParameterSetTest, valueTexts)
         EXPECT_EQ (text (c.id, c.real, c.maximumLength), c.expected) << c.id << " " << c.real;
 }
 
-// Typed text is read as the knob shows it, and whatever is typed ends inside the
-// range without tripping the framework's range checks.
-TEST_F (ParameterSetTest, typedTextIsReadAsShownAndLimitedToTheRange)
+// Typed text is read as the knob shows it, to the nearest step, and whatever
+// is typed ends inside the range without tripping the framework's range checks.
+TEST_F (ParameterSetTest, typedTextIsReadAsShownToTheNearestStepAndLimitedToTheRange)
 {
     struct Case { const char* id; const char* typed; float expected; };
     const Case cases[] {
         // On a kHz-shown knob a bare number below 1000 is kilohertz, from 1000 up hertz.
         { "hi_left", "12", 12000.0f },          { "hi_left", "12.0", 12000.0f },
-        { "hi_left", "4000", 5000.0f },         { "hi_left", "13000", 13421.0f },
+        { "hi_left", "4000", 5000.0f },         { "hi_left", "13000", 12929.0f },
         { "hi_cut_right", "15000", 15000.0f },  { "hi_cut_right", "4000", 8000.0f },
         { "hi_cut_right", "40", 40000.0f },     { "hi_cut_right", "1", 8000.0f },
         { "hi_cut_right", "999", 40000.0f },    { "hi_left", "12 Hz", 5000.0f },
         // A number beside "k" is kilohertz on every frequency knob.
-        { "hi_left", "12.0 kHz", 12000.0f },    { "hi_left", "13k", 13421.0f },
+        { "hi_left", "12.0 kHz", 12000.0f },    { "hi_left", "13k", 12929.0f },
         { "mid_left", "1.5k", 1500.0f },        { "mid_left", " +1.5 KHZ", 1500.0f },
-        { "lo_cut_left", ".1k", 100.0f },       { "gain_lo_left", "2k", 2.0f },
+        { "lo_cut_left", ".1k", 100.0f },       { "mid_left", "3.29k", 3290.0f },
+        // The nearest step, halfway going up; tenths of a kHz as shown are their step.
+        { "lo_left", "119 Hz", 116.0f },        { "lo_left", "120", 124.0f },
+        { "hi_left", "7.8k", 7765.0f },         { "hi_left", "9.7 kHz", 9676.0f },
+        { "hi_left", "21.0", 20996.0f },        { "hi_cut_left", "8.2", 8250.0f },
+        { "gain_lo_left", "2.3", 2.5f },        { "gain_lo_left", "-2.7 dB", -2.5f },
+        { "gain_input_left", "0.4", 0.0f },     { "gain_input_left", "-7.5", -7.0f },
         // Hertz-shown knobs and gains take the number as it stands.
-        { "lo_left", "119 Hz", 124.0f },        { "lo_cut_left", "5", 18.0f },
+        { "lo_cut_left", "5", 18.0f },
         { "lo_cut_left", "99999", 180.0f },     { "gain_lo_left", "99", 10.0f },
         { "gain_lo_left", "-99 dB", -10.0f },   { "gain_mid_left", "  -2.5", -2.5f },
         { "gain_hi_left", ".5", 0.5f },         { "gain_output_left", "1e999", 20.0f },
         { "gain_input_left", "-1e7777777777777777777777777730", -20.0f },
         { "gain_input_left", "1e-7777777777777777777777777730", 0.0f },
-        // A number followed by something else is still that number.
-        { "gain_input_left", "3abc", 3.0f },    { "mid_left", "3.29kabc", 3290.0f },
     };
 
     for (auto& c : cases)
@@ -198,9 +202,10 @@ TEST_F (ParameterSetTest, typedTextIsReadAsShownAndLimitedToTheRange)
     }
 }
 
-// A mistyped value must not reset the unit: text without a number, "inf" and
-// "nan" included, reads as the value the parameter has, whatever that is.
-TEST_F (ParameterSetTest, typedTextWithoutANumberKeepsTheCurrentValue)
+// A mistype must not reset the unit: text without a number ("inf" and "nan"
+// included) or with a unit not the control's reads as the value the parameter
+// has, whatever that is; so does a switch or the mode given no choice of theirs.
+TEST_F (ParameterSetTest, typedTextThatGivesNoValueKeepsTheCurrentValue)
 {
     struct Case { const char* id; float current; const char* typed; };
     const Case cases[] {
@@ -212,6 +217,12 @@ TEST_F (ParameterSetTest, typedTextWithoutANumberKeepsTheCurrentValue)
         { "mid_left", 4200.0f, "NaN Hz" },      { "lo_left", 220.0f, "abc" },
         { "hi_left", 8000.0f, "kHz" },          { "hi_cut_left", 15000.0f, "" },
         { "lo_cut_left", 60.0f, "-inf" },       { "lo_cut_right", 60.0f, "k" },
+        // A unit that is not the control's: the comma is no decimal separator here.
+        { "gain_lo_left", 3.0f, "2,5" },        { "gain_input_left", 15.0f, "3abc" },
+        { "gain_lo_left", 3.0f, "2k" },         { "mid_left", 4200.0f, "5 dB" },
+        { "mid_left", 4200.0f, "3.29kabc" },
+        { "in_button_left", 0.0f, "maybe" },    { "ins_button_right", 1.0f, "" },
+        { "mode", 2.0f, "Mono" },               { "mode", 0.0f, "2" },
     };
 
     for (auto& c : cases)
