@@ -1,10 +1,10 @@
 # Helpers for end-to-end tests of the real program under Xvfb.
 # Source it; it defines start_xvfb, stop_xvfb, start_program, stop_program,
-# wait_for_window, window_geometry, wait_for_exit, wait_for_exit_code,
-# expect_equal, expect_near,
-# fail, eventually,
-# and the helpers that run the program as an ordinary user: scratch_session,
-# user_scratch, user_copy, exec_as_user.
+# wait_for_window, window_gone, answer_window, window_geometry, wait_for_exit,
+# wait_for_exit_code, expect_equal, expect_near, fail, eventually, read_options,
+# and the helpers that run the program as an ordinary user: scratch_folders,
+# scratch_session, user_scratch, user_copy, exec_as_user. It sources
+# program_helpers.sh, the helpers for this program's window, unit and logs.
 
 xvfb_pid=""
 program_pid=""
@@ -61,6 +61,18 @@ wait_for_window() {
     exit 1
 }
 
+# window_gone TITLE: no window of that title is on the screen.
+window_gone() { [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+
+# answer_window TITLE KEY WHAT: waits for the window of that title (a message
+# or a question), presses the key and fails unless the window is gone within
+# 3 s, naming it WHAT.
+answer_window() {
+    wait_for_window "$1" >/dev/null
+    xdotool key "$2"
+    eventually 3 window_gone "$1" || fail "the $3 stays on screen after $2"
+}
+
 # Prints: x y width height
 window_geometry() {
     xwininfo -id "$1" | awk '
@@ -71,19 +83,9 @@ window_geometry() {
         END { print x, y, w, h }'
 }
 
-wait_for_exit() {
-    local seconds="$1"
-    for _ in $(seq 1 $(( seconds * 10 ))); do
-        if ! kill -0 "$program_pid" 2>/dev/null; then
-            wait "$program_pid" 2>/dev/null || true
-            program_pid=""
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "the program did not quit within $seconds s" >&2
-    exit 1
-}
+# wait_for_exit SECONDS: waits for the program to end; the script fails when
+# it has not within SECONDS.
+wait_for_exit() { wait_for_exit_code "$1"; }
 
 expect_equal() {
     if [ "$2" != "$3" ]; then
@@ -103,6 +105,29 @@ eventually() {
         sleep 0.2
     done
     return 1
+}
+
+# read_options NAME... -- ARGUMENTS...: each "--NAME VALUE" among the
+# arguments sets the variable NAME (a dash in NAME is an underscore in the
+# variable); a NAME not given is empty. Any other argument ends the script
+# with status 2.
+read_options() {
+    local names=() option known
+    while [ "$1" != "--" ]; do
+        names+=("$1")
+        printf -v "${1//-/_}" '%s' ""
+        shift
+    done
+    shift
+    while [ $# -gt 0 ]; do
+        known=""
+        for option in "${names[@]}"; do
+            if [ "$1" = "--$option" ]; then known="$option"; fi
+        done
+        if [ -z "$known" ]; then echo "unknown argument: $1" >&2; exit 2; fi
+        printf -v "${known//-/_}" '%s' "$2"
+        shift 2
+    done
 }
 
 expect_near() {
@@ -165,13 +190,12 @@ wait_for_exit_code() {
     exit 1
 }
 
-# scratch_session [VARIABLE...]: a scratch folder, $work, removed on exit
-# with the program and the X server, holding the program's user's home
-# ($HOME), data folder ($XDG_DATA_HOME), temporary folder ($TMPDIR) and
-# runtime folder ($XDG_RUNTIME_DIR, private as a runtime folder is). Each
-# VARIABLE holds the path of a program or library; it is copied where the
-# program's user can run it, and the variable then holds the copy's path.
-scratch_session() {
+# scratch_folders: a scratch folder, $work, removed on exit with the program
+# and the X server, holding the program's user's home ($HOME), data folder
+# ($XDG_DATA_HOME), temporary folder ($TMPDIR) and runtime folder
+# ($XDG_RUNTIME_DIR, private as a runtime folder is). Sets settings and
+# preset_folder, where the program keeps its session and its presets.
+scratch_folders() {
     work="$(mktemp -d)"
     trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
     export HOME="$work/home"
@@ -180,9 +204,22 @@ scratch_session() {
     export TMPDIR="$work/tmp"
     mkdir -p "$HOME" "$XDG_DATA_HOME" "$TMPDIR"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+    settings="$HOME/.config/$title/$title.settings"
+    preset_folder="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
+}
+
+# scratch_session [VARIABLE...]: scratch_folders, owned by the program's user.
+# Each VARIABLE holds the path of a program or library; it is copied where the
+# program's user can run it, and the variable then holds the copy's path.
+scratch_session() {
+    scratch_folders
     local variable
     for variable in "$@"; do
         printf -v "$variable" '%s' "$(user_copy "$work" "${!variable}")"
     done
     user_scratch "$work"
 }
+
+# The folder of the tests, this file's.
+tests_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$tests_dir/program_helpers.sh"

@@ -8,29 +8,21 @@
 #   cli_e2e.sh <program> <virtual unit library> <build type>
 set -euo pipefail
 
-program="$1"
-preload="$2"
+program="$1" preload="$2"
 # A Debug build's framework echoes the preset log on stderr besides the one line.
 build_type="${3:-Release}"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload
 name="$(basename "$program")"
-presets="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
 
 # cli_as CALLED UNITS ARGUMENTS...: runs one command, the program called as
 # CALLED (found on the PATH when a bare name), with the given virtual units
 # ("," for none) and no display; sets status, and leaves stdout and stderr in files.
 cli_as() {
     local called="$1" units="$2"; shift 2
-    status=0
-    (cd "$work" && exec_as_user timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$(dirname "$program"):$PATH" \
-        LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS="$units" TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" \
-        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        "$called" "$@") >"$work/out" 2>"$work/err.all" || status=$?
-    # The virtual unit announces its socket; that line is not the program's.
-    grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
+    run_command PATH="$(dirname "$program"):$PATH" TQ9_VIRTUAL_UNITS="$units" TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" \
+        "$called" "$@"
 }
 
 # cli UNITS ARGUMENTS...: as cli_as, by the program's bare name, as a user types it.
@@ -135,17 +127,17 @@ expect_equal "two units, one chosen" "$(cat "$work/out")" "mode=Stereo"
 # Presets in the same folder the window uses.
 cli "$unit" save-preset "Warm Vocal" --channel left
 expect 0 "save-preset"
-[ -f "$presets/Warm Vocal.preset" ] || fail "save-preset wrote no '$presets/Warm Vocal.preset'"
+[ -f "$preset_folder/Warm Vocal.preset" ] || fail "save-preset wrote no '$preset_folder/Warm Vocal.preset'"
 # Saving over a name, in any case, needs --force, and the old file goes to the trash.
-cp "$presets/Warm Vocal.preset" "$work/old.preset"
+cp "$preset_folder/Warm Vocal.preset" "$work/old.preset"
 cli "$unit" save-preset "warm vocal" --channel right
 expect 1 "save-preset over a preset"
 grep -q -- '"Warm Vocal" exists already; --force replaces it' "$work/err" || fail "save-preset over a preset: $(cat "$work/err")"
-cmp -s "$presets/Warm Vocal.preset" "$work/old.preset" || fail "save-preset over a preset changed it"
-expect_equal "presets after a refused save" "$(ls "$presets")" "Warm Vocal.preset"
+cmp -s "$preset_folder/Warm Vocal.preset" "$work/old.preset" || fail "save-preset over a preset changed it"
+expect_equal "presets after a refused save" "$(ls "$preset_folder")" "Warm Vocal.preset"
 cli "$unit" save-preset "warm vocal" --channel right --force
 expect 0 "save-preset --force"
-expect_equal "presets after save-preset --force" "$(ls "$presets")" "warm vocal.preset"
+expect_equal "presets after save-preset --force" "$(ls "$preset_folder")" "warm vocal.preset"
 cmp -s "$XDG_DATA_HOME/Trash/files/Warm Vocal.preset" "$work/old.preset" || fail "save-preset --force left no old file in the trash"
 cli "$unit" load-preset "Warm Vocal" --channel right
 expect 0 "load-preset"
@@ -159,24 +151,24 @@ expect 0 "presets"
 expect_equal "presets" "$(cat "$work/out")" "warm vocal"
 imports="$work/imports"
 mkdir -p "$imports"
-cp "$here/../presets/data/golden.preset" "$imports/Bright.preset"
-cp "$here/../presets/data/golden.preset" "$imports/Live: Bright.preset"
-cp "$here/../presets/data/golden.preset" "$imports/Élan «2».preset"
+cp "$tests_dir/presets/data/golden.preset" "$imports/Bright.preset"
+cp "$tests_dir/presets/data/golden.preset" "$imports/Live: Bright.preset"
+cp "$tests_dir/presets/data/golden.preset" "$imports/Élan «2».preset"
 printf 'just some words' >"$imports/Hostile.preset"
-cp "$here/../presets/data/golden.preset" "$imports/Warm Vocal.preset"
+cp "$tests_dir/presets/data/golden.preset" "$imports/Warm Vocal.preset"
 user_scratch "$imports"
 cli "," import-preset imports/Bright.preset "$imports/Live: Bright.preset"
 expect 1 "import-preset of a name a file cannot have"
 grep -q 'which Windows does not allow in file names' "$work/err" || fail "import-preset: $(cat "$work/err")"
-[ -f "$presets/Bright.preset" ] || fail "import-preset did not import the good file beside the refused one"
+[ -f "$preset_folder/Bright.preset" ] || fail "import-preset did not import the good file beside the refused one"
 cli "," import-preset imports/Hostile.preset
 expect 1 "import-preset of a hostile file"
 grep -q "Hostile.preset was not imported: it is damaged or not a preset." "$work/err" || fail "import-preset: $(cat "$work/err")"
-[ ! -e "$presets/Hostile.preset" ] || fail "import-preset imported a hostile file"
+[ ! -e "$preset_folder/Hostile.preset" ] || fail "import-preset imported a hostile file"
 cli "," import-preset imports/Bright.preset
 expect 1 "import-preset of a name taken"
 grep -q '"Bright" exists already; --force replaces it' "$work/err" || fail "import-preset over a preset: $(cat "$work/err")"
-cp "$presets/Bright.preset" "$work/bright-before.preset"
+cp "$preset_folder/Bright.preset" "$work/bright-before.preset"
 cli "," import-preset --force imports/Bright.preset "imports/Élan «2».preset"
 expect 0 "import-preset --force"
 cmp -s "$XDG_DATA_HOME/Trash/files/Bright.preset" "$work/bright-before.preset" || fail "import-preset --force left no old file in the trash"
@@ -190,7 +182,7 @@ assert all(e["modified"].startswith("20") for e in entries), entries' "$work/out
 # Export and import again: the same file; an existing file only with --force.
 cli "," export-preset bright exported.preset
 expect 0 "export-preset"
-cmp -s "$work/exported.preset" "$presets/Bright.preset" || fail "export-preset wrote another file"
+cmp -s "$work/exported.preset" "$preset_folder/Bright.preset" || fail "export-preset wrote another file"
 cli "," export-preset bright exported.preset
 expect 1 "export-preset over a file"
 grep -q "exported.preset exists already; --force replaces it" "$work/err" || fail "export-preset over a file: $(cat "$work/err")"
@@ -198,23 +190,23 @@ cli "," export-preset bright exported.preset --force
 expect 0 "export-preset --force"
 cli "," export-preset Bright -
 expect 0 "export-preset to stdout"
-cmp -s "$work/out" "$presets/Bright.preset" || fail "export-preset - printed another file"
+cmp -s "$work/out" "$preset_folder/Bright.preset" || fail "export-preset - printed another file"
 mkdir -p "$work/again"
 cp "$work/exported.preset" "$work/again/Round Trip.preset"
 user_scratch "$work/again"
 cli "," import-preset "again/Round Trip.preset"
 expect 0 "import-preset of an exported preset"
-cmp -s "$presets/Round Trip.preset" "$presets/Bright.preset" || fail "an exported preset imported again differs"
+cmp -s "$preset_folder/Round Trip.preset" "$preset_folder/Bright.preset" || fail "an exported preset imported again differs"
 
 # Rename and delete as the window does; a misspelt name names the closest.
 cli "," rename-preset "Round Trip" "Warm Vocal"
 expect 1 "rename-preset to a name taken"
 cli "," rename-preset "round trip" "Bright 2"
 expect 0 "rename-preset"
-[ -f "$presets/Bright 2.preset" ] && [ ! -e "$presets/Round Trip.preset" ] || fail "rename-preset: $(ls "$presets")"
+[ -f "$preset_folder/Bright 2.preset" ] && [ ! -e "$preset_folder/Round Trip.preset" ] || fail "rename-preset: $(ls "$preset_folder")"
 cli "," delete-preset "bright 2"
 expect 0 "delete-preset"
-[ ! -e "$presets/Bright 2.preset" ] || fail "delete-preset left the file in the folder"
+[ ! -e "$preset_folder/Bright 2.preset" ] || fail "delete-preset left the file in the folder"
 cmp -s "$XDG_DATA_HOME/Trash/files/Bright 2.preset" "$work/exported.preset" || fail "delete-preset: not in the trash"
 cli "$unit" load-preset "Brigt" --channel left
 expect 1 "load-preset of a misspelt name"

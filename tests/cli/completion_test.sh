@@ -6,17 +6,13 @@
 #   completion_test.sh <program> <virtual unit library> <completion script>
 set -euo pipefail
 
-program="$1"
-preload="$2"
-completion="$3"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" preload="$2" completion="$3"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload
 cp "$completion" "$work/completion"
-presets="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
-mkdir -p "$presets"
-touch "$presets/Warm Vocal.preset" "$presets/Bright.preset" "$presets/notes.txt"
+mkdir -p "$preset_folder"
+touch "$preset_folder/Warm Vocal.preset" "$preset_folder/Bright.preset" "$preset_folder/notes.txt"
 user_scratch "$work"
 
 # offered BREAKS WORDS...: what the completion offers for the last word of the

@@ -8,49 +8,27 @@
 #   held_unit_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
 set -euo pipefail
 
-program="$1"
-preload="$2"
-unit_tool="$3"
-probe="$4"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" preload="$2" unit_tool="$3" probe="$4"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload
-settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
-export TQ9_VIRTUAL_UNITS=VU000001
+# The window's own virtual unit, read through its control socket.
+use_virtual_unit VU000001
 socket="$XDG_RUNTIME_DIR/vostrel-tq9-VU000001.sock"
 name="$(basename "$program")"
 
-# The window's own virtual unit, through its control socket.
-window_unit() { TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" "$unit_tool" "$@"; }
-
 # cli ARGUMENTS...: a command in a process of its own, without a display, with
 # a virtual unit of its own by the same serial.
-cli() {
-    status=0
-    (cd "$work" && exec_as_user timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY \
-        LD_PRELOAD="$preload" TQ9_VIRTUAL_UNIT_SOCKET="$work/cli-unit.sock" \
-        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        "$program" "$@") >"$work/out" 2>"$work/err.all" || status=$?
-    grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
-}
+cli() { run_command TQ9_VIRTUAL_UNIT_SOCKET="$work/cli-unit.sock" "$program" "$@"; }
 
 start_xvfb 1600x1100
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/window.log" 2>&1 &
-program_pid=$!
-window="$(wait_for_window "Vostrel TQ9 Control")"
-read -r x y w h < <(window_geometry "$window")
-border=$(( (w - 1110) / 2 ))
-ox=$(( x + border ))
-oy=$(( y + h - 660 - border ))
+open_editor "$work/window.log"
 
 # The unit chosen in the device box; the window then listens for its commands.
 # Another try only for a click the box missed: a box already showing the unit
 # would go on to "None" (the list wraps), so the first choice gets its time.
 for _ in 1 2 3; do
-    xdotool mousemove $(( ox + 560 )) $(( oy + 17 )) click 1
-    sleep 0.4
+    click_at 560 17
     xdotool key Down Return
     if eventually 10 test -S "$socket"; then break; fi
     xdotool key Escape
@@ -58,7 +36,7 @@ done
 [ -S "$socket" ] || fail "the window holding the unit made no socket: $(ls -la "$XDG_RUNTIME_DIR")"
 expect_equal "the socket's mode" "$(stat -c %a "$socket")" 600
 
-before_mode="$(window_unit state | head -n 1 | awk '{ for (i = 1; i < NF; ++i) if ($i == "mode") print $(i + 1) }')"
+before_mode="$(unit_mode)"
 cli set gain_lo_left=-3.5 "mode=Mid Side"
 [ "$status" -eq 0 ] || fail "set: exit code $status; stderr: $(cat "$work/err")"
 cli get gain_lo_left mode
@@ -66,10 +44,10 @@ cli get gain_lo_left mode
 expect_equal "the window's values" "$(cat "$work/out")" "$(printf 'gain_lo_left=-3.5 dB\nmode=Mid Side')"
 
 # The window's unit took them: the mode, and -3.5 dB as device value 13.
-window_mode="$(window_unit state | head -n 1 | awk '{ for (i = 1; i < NF; ++i) if ($i == "mode") print $(i + 1) }')"
-echo "the window's unit: mode $window_mode; $(window_unit state | sed -n 2p)"
+window_mode="$(unit_mode)"
+echo "the window's unit: mode $window_mode; $(unit_values)"
 [ "$window_mode" != "$before_mode" ] || fail "the window's unit kept its mode $window_mode"
-expect_equal "the window's unit's gain_lo_left" "$(window_unit state | sed -n 2p | awk '{ print $5 }')" 13
+expect_equal "the window's unit's gain_lo_left" "$(unit_value 3)" 13
 
 # A bad value is refused by the window, with its reason on stderr.
 cli set gain_lo_left=99
@@ -82,10 +60,8 @@ settings_at_once=(gain_mid_left=1 gain_hi_left=2 gain_lo_right=3 gain_hi_right=4
     lo_switch_left=off mid_switch_left=off hi_switch_left=off
     lo_switch_right=off mid_switch_right=off hi_switch_right=off in_button_right=off ins_button_left=on)
 for i in "${!settings_at_once[@]}"; do
-    (cd "$work" && exec_as_user timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY \
-        LD_PRELOAD="$preload" TQ9_VIRTUAL_UNIT_SOCKET="$work/cli-unit-$i.sock" \
-        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        "$program" set "${settings_at_once[$i]}") >"$work/at-once-$i.out" 2>"$work/at-once-$i.err" &
+    command_as_user TQ9_VIRTUAL_UNIT_SOCKET="$work/cli-unit-$i.sock" "$program" set "${settings_at_once[$i]}" \
+        >"$work/at-once-$i.out" 2>"$work/at-once-$i.err" &
     pids[$i]=$!
 done
 for i in "${!settings_at_once[@]}"; do

@@ -9,12 +9,8 @@
 #   demo_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
 set -euo pipefail
 
-program="$1"
-preload="$2"
-unit_tool="$3"
-probe="$4"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" preload="$2" unit_tool="$3" probe="$4"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload unit_tool
 settings="$HOME/.config/Vostrel TQ9 Control Demo/Vostrel TQ9 Control Demo.settings"
@@ -34,12 +30,8 @@ grep -q "no demo is running" "$work/err" || fail "demo-panel without a demo said
 # cli ARGUMENTS...: a command as a user types it, by bare name, with no
 # display; the build's virtual unit stands in for USB with no unit of its own.
 cli() {
-    status=0
-    (cd "$work" && exec_as_user env -u DISPLAY PATH="$(dirname "$program"):$PATH" LD_PRELOAD="$preload" \
-        TQ9_VIRTUAL_UNITS=, TQ9_VIRTUAL_UNIT_SOCKET="$work/cli.sock" \
-        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        "$(basename "$program")" "$@") >"$work/out" 2>"$work/err.all" || status=$?
-    grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
+    run_command PATH="$(dirname "$program"):$PATH" TQ9_VIRTUAL_UNITS=, TQ9_VIRTUAL_UNIT_SOCKET="$work/cli.sock" \
+        "$(basename "$program")" "$@"
 }
 
 # Without a demo, commands find nothing, at once.
@@ -51,11 +43,8 @@ expect_equal "get without a demo" "$status:$(cat "$work/err")" \
 
 start_xvfb 1600x1100
 log="$work/demo.log"
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    exec_as_user env LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS=SYSTEM01 TQ9_VIRTUAL_UNIT_SOCKET="$work/system.sock" \
-    "$program" --demo >"$log" 2>&1 &
-program_pid=$!
-wait_for_window "Vostrel TQ9 Control - Demo" >/dev/null
+start_program_as_user "$log" TQ9_VIRTUAL_UNITS=SYSTEM01 TQ9_VIRTUAL_UNIT_SOCKET="$work/system.sock" "$program" --demo
+wait_for_window "$title - Demo" >/dev/null
 
 [ -S "$socket" ] || fail "the demo's socket is not at $socket"
 expect_equal "the socket's mode" "$(stat -c %a "$socket")" 600
@@ -108,9 +97,7 @@ kill -TERM "$program_pid"
 wait_for_exit_code 20
 expect_equal "exit code after SIGTERM" "$exit_code" 0
 
-if grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error\|Segmentation" "$log"; then
-    fail "the demo's log: $(head -c 2000 "$log")"
-fi
+logs_are_clean "$log" || fail "the demo's log: $(head -c 2000 "$log")"
 if grep -q "virtual unit:" "$log" || [ -e "$work/system.sock" ]; then
     fail "the demo called the system's HID library"
 fi

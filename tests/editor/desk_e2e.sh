@@ -5,49 +5,15 @@
 #   desk_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
 set -euo pipefail
 
-program="$1"
-preload="$2"
-unit_tool="$3"
-probe="$4"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" preload="$2" unit_tool="$3" probe="$4"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload
-preset_folder="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
-settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
-export TQ9_VIRTUAL_UNITS=VU000002
-export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
-unit() { "$unit_tool" "$@"; }
+use_virtual_unit VU000002
 
 start_xvfb 1600x1000
 
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-window="$(wait_for_window "Vostrel TQ9 Control")"
-read -r x y w h < <(window_geometry "$window")
-border=$(( (w - 1110) / 2 ))
-ox=$(( x + border ))
-oy=$(( y + h - 660 - border ))
-
-click_at() {
-    xdotool mousemove $(( ox + $1 )) $(( oy + $2 )) click 1
-    sleep 0.4
-}
-
-area_digest() {
-    import -window root "$work/screen.png"
-    convert "$work/screen.png" -crop "$3x$4+$(( ox + $1 ))+$(( oy + $2 ))" +repage rgb:- | md5sum
-}
-
-# The unit's device value of a control number, and its mode.
-unit_value() { unit state | awk -v n="$1" '/values/ { for (i = 1; i <= NF; ++i) if ($i == "values") { print $(i + 1 + n); exit } }'; }
-unit_mode() { unit state | awk '{ for (i = 1; i <= NF; ++i) if ($i == "mode") { print $(i + 1); exit } }'; }
-value_is() { [ "$(unit_value "$1")" = "$2" ]; }
-mode_is() { [ "$(unit_mode)" = "$1" ]; }
-expect_unit() {
-    eventually 4 value_is "$1" "$2" || fail "$3: control $1 is $(unit_value "$1") on the unit, expected $2"
-}
+open_editor "$work/program.log"
 
 # Connected, in Dual Mono, so that both channels are the unit's own.
 click_at 560 17
@@ -97,12 +63,7 @@ echo "A and B switch on the unit, undo and redo included"
 # 4. Ctrl+S saves the focused channel; Page Down steps its presets.
 click_at 180 320
 xdotool key ctrl+s
-dialog="$(wait_for_window "Enter the name of the preset.")"
-read -r dx dy dw dh < <(window_geometry "$dialog")
-xdotool mousemove $(( dx + dw / 2 )) $(( dy + dh - 63 )) click 1
-sleep 0.3
-xdotool type --delay 10 "desk"
-xdotool key Return
+enter_preset_name "desk"
 saved() { [ -f "$preset_folder/desk.preset" ]; }
 eventually 4 saved || fail "Ctrl+S saved no preset"
 sleep 0.5
@@ -131,5 +92,5 @@ wait_for_exit 10
 saved_state="$("$probe" "$settings" gain_lo_left mode)"
 echo "saved: $saved_state"
 grep -q "mode=0" <<<"$saved_state" || fail "the session was not saved on Ctrl+Q: $saved_state"
-grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error" "$work/program.log" && fail "$(cat "$work/program.log")"
+expect_clean_logs "$work/program.log"
 echo "desk end to end: all steps passed"

@@ -6,25 +6,17 @@
 #   drop_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe> <drag source>
 set -euo pipefail
 
-program="$1"
-preload="$2"
-unit_tool="$3"
-probe="$4"
-drag_source="$5"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" preload="$2" unit_tool="$3" probe="$4" drag_source="$5"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload drag_source
-preset_folder="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
-export TQ9_VIRTUAL_UNITS=VU000003
-export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
-unit() { "$unit_tool" "$@"; }
+use_virtual_unit VU000003
 
 # The files to drop, where a user keeps files of their own: two good presets
 # with different values, and a hostile one with the right extension.
 drops="$work/drops"
 mkdir -p "$drops"
-cp "$here/../presets/data/golden.preset" "$drops/warm.preset"
+cp "$tests_dir/presets/data/golden.preset" "$drops/warm.preset"
 sed -e 's/id="gain_lo" value="-2.5"/id="gain_lo" value="4.0"/' \
     -e 's/id="gain_hi" value="3.5"/id="gain_hi" value="-1.0"/' \
     -e 's/id="hi_cut_switch" value="0.0"/id="hi_cut_switch" value="1.0"/' \
@@ -34,19 +26,7 @@ user_scratch "$drops"
 
 start_xvfb 1600x1000
 
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-window="$(wait_for_window "Vostrel TQ9 Control")"
-read -r x y w h < <(window_geometry "$window")
-border=$(( (w - 1110) / 2 ))
-ox=$(( x + border ))
-oy=$(( y + h - 660 - border ))
-
-click_at() {
-    xdotool mousemove $(( ox + $1 )) $(( oy + $2 )) click 1
-    sleep 0.4
-}
+open_editor "$work/program.log"
 
 # drop FILE...: starts the drag source with the files and drags them from its
 # window onto the middle of the editor, in steps as a hand would; the source
@@ -104,14 +84,10 @@ drag_once() {
 # "id value" of each parameter, numbers compared as numbers.
 preset_values() { sed -n 's/.*<PARAM id="\([^"]*\)" value="\([^"]*\)".*/\1 \2/p' "$1" | awk '{ printf "%s %.6g\n", $1, $2 }' | sort; }
 
-# The unit's device value of a control number (the right channel's count on from 17).
-unit_value() { unit state | awk -v n="$1" '/values/ { for (i = 1; i <= NF; ++i) if ($i == "values") { print $(i + 1 + n); exit } }'; }
-mode_is() { unit state | grep -q " mode $1 "; }
-
 # Connected, in Dual Mono, so that the right channel loads presets of its own.
 click_at 560 17
 xdotool key Down Return
-asked_for_version() { unit record | awk '$2 == "ms" { print $4, $5 }' | grep -qx "255 238"; }
+asked_for_version() { received | grep -qx "255 238"; }
 eventually 6 asked_for_version || fail "choosing the unit in the device box did not connect"
 # Modes are not what this checks: the button is pressed again until it holds.
 dual_mono() { click_at 505 153; mode_is 0; }
@@ -153,10 +129,7 @@ echo "the dropped preset is in both channels' boxes and loads on the unit"
 # not copied; the folder stays as it was.
 before="$(ls -A "$preset_folder" | md5sum)"
 drop "$drops/bad.preset"
-wait_for_window "Preset not imported" >/dev/null
-xdotool key Return
-refusal_gone() { [ -z "$(xdotool search --onlyvisible --name "^Preset not imported\$" 2>/dev/null)" ]; }
-eventually 3 refusal_gone || fail "the refusal stays on screen after Return"
+answer_window "Preset not imported" Return refusal
 [ ! -e "$preset_folder/bad.preset" ] || fail "the hostile bad.preset was copied into the preset folder"
 expect_equal "preset folder after a refused drop" "$(ls -A "$preset_folder" | md5sum)" "$before"
 echo "a hostile file dropped is refused on screen and not copied"
@@ -172,6 +145,5 @@ eventually 3 kept_both || fail "Keep Both did not import warm 2.preset: $(ls -A 
 expect_equal "the old warm.preset after Keep Both" "$(md5sum <"$preset_folder/warm.preset")" "$old_warm"
 echo "a dropped name that is taken is asked about, and Keep Both keeps both"
 
-grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error" "$work/program.log" "$work/drag-source.log" \
-    && fail "$(cat "$work/program.log" "$work/drag-source.log")"
+expect_clean_logs "$work/program.log" "$work/drag-source.log"
 echo "drop end to end: all steps passed"

@@ -5,63 +5,23 @@
 #   editor_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
 set -euo pipefail
 
-program="$1"
-preload="$2"
-unit_tool="$3"
-probe="$4"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" preload="$2" unit_tool="$3" probe="$4"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload
-preset_folder="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
 preset_name="e2e-$$-$RANDOM"
-settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
-export TQ9_VIRTUAL_UNITS=VU000001
-export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
-unit() { "$unit_tool" "$@"; }
+use_virtual_unit VU000001
 
 start_xvfb 2400x1400
 
-# Only the program gets the virtual unit; Xvfb and the tools stay as they are.
-# A sanitised program is fine with the preloaded unit ahead of its runtime.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-window="$(wait_for_window "Vostrel TQ9 Control")"
-read -r x y w h < <(window_geometry "$window")
-# The editor fills the window below its title bar.
-border=$(( (w - 1110) / 2 ))
-ox=$(( x + border ))
-oy=$(( y + h - 660 - border ))
+open_editor "$work/program.log"
 echo "editor at $ox,$oy"
 
-shot() { import -window root "$work/screen.png"; }
-
 # Width of what is drawn in an editor area (x y w h), background trimmed off.
-drawn_width() {
-    shot
-    convert "$work/screen.png" -crop "$3x$4+$(( ox + $1 ))+$(( oy + $2 ))" +repage -fuzz 6% -trim -format '%w' info:
-}
+drawn_width() { editor_area "$@" -fuzz 6% -trim -format '%w' info:; }
 
 # The brightest grey level, 0 to 255, in an editor area.
-brightest() {
-    shot
-    convert "$work/screen.png" -crop "$3x$4+$(( ox + $1 ))+$(( oy + $2 ))" +repage -colorspace Gray \
-        -format '%[fx:int(255*maxima)]' info:
-}
-
-area_digest() {
-    shot
-    convert "$work/screen.png" -crop "$3x$4+$(( ox + $1 ))+$(( oy + $2 ))" +repage rgb:- | md5sum
-}
-
-click_at() {
-    xdotool mousemove $(( ox + $1 )) $(( oy + $2 )) click 1
-    sleep 0.4
-}
-
-# Reports the unit received since the last "unit clear", as "control value" lines.
-received() { unit record | awk '$2 == "ms" { print $4, $5 }'; }
+brightest() { editor_area "$@" -colorspace Gray -format '%[fx:int(255*maxima)]' info:; }
 
 status_width() { drawn_width 2 627 800 30; }
 disconnected_width="$(status_width)"
@@ -133,13 +93,8 @@ echo "unplug and replug followed"
 # folder and loads into the right.
 save_through_dialog() {
     click_at 422 17
-    dialog="$(wait_for_window "Enter the name of the preset.")"
-    read -r dx dy dw dh < <(window_geometry "$dialog")
-    xdotool mousemove $(( dx + dw / 2 )) $(( dy + dh - 63 )) click 1
-    sleep 0.3
     # The dialog's folder and extension are ignored: only the name counts.
-    xdotool type --delay 10 "$1"
-    xdotool key Return
+    enter_preset_name "$1"
 }
 unit turn gain_hi_left 33 >/dev/null
 sleep 0.5
@@ -163,10 +118,7 @@ echo "preset $preset_name saved on the left in $preset_folder and loaded into th
 chmod 555 "$preset_folder"
 before="$(ls -A "$preset_folder" | md5sum)"
 save_through_dialog "refused-$preset_name"
-wait_for_window "Preset not saved" >/dev/null
-xdotool key Return
-refusal_gone() { [ -z "$(xdotool search --onlyvisible --name "^Preset not saved\$" 2>/dev/null)" ]; }
-eventually 3 refusal_gone || fail "the refusal stays on screen after Return"
+answer_window "Preset not saved" Return refusal
 expect_equal "preset folder after a refused save" "$(ls -A "$preset_folder" | md5sum)" "$before"
 chmod 755 "$preset_folder"
 echo "a save into a folder that cannot be written is refused on screen"
@@ -177,11 +129,8 @@ echo "a save into a folder that cannot be written is refused on screen"
 taken="$(tr '[:lower:]' '[:upper:]' <<<"$preset_name")"
 old="$(md5sum <"$preset_folder/$preset_name.preset")"
 before="$(ls -A "$preset_folder" | md5sum)"
-question_gone() { [ -z "$(xdotool search --onlyvisible --name "^Preset already exists\$" 2>/dev/null)" ]; }
 save_through_dialog "$taken"
-wait_for_window "Preset already exists" >/dev/null
-xdotool key Escape
-eventually 3 question_gone || fail "the question stays on screen after Escape"
+answer_window "Preset already exists" Escape question
 expect_equal "preset folder after Cancel" "$(ls -A "$preset_folder" | md5sum)" "$before"
 expect_equal "preset after Cancel" "$(md5sum <"$preset_folder/$preset_name.preset")" "$old"
 save_through_dialog "$taken"
@@ -190,17 +139,14 @@ xdotool key Return
 replaced() { [ -f "$preset_folder/$taken.preset" ] && [ ! -e "$preset_folder/$preset_name.preset" ]; }
 eventually 3 replaced || fail "Replace left $(ls -A "$preset_folder" | tr '\n' ' ')"
 expect_equal "replaced preset in the trash" "$(md5sum <"$XDG_DATA_HOME/Trash/files/$preset_name.preset")" "$old"
-eventually 3 question_gone || fail "the question stays on screen after Return"
+eventually 3 window_gone "Preset already exists" || fail "the question stays on screen after Return"
 echo "saving over a preset asks, and Replace moves the old one to the trash"
 
 # A preset that cannot be read: stepping onto it on the right says so on
 # screen, and passes over it.
 printf 'just some words' >"$preset_folder/$preset_name-broken.preset"
 click_at $(( 550 + 397 )) 17
-wait_for_window "Preset not loaded" >/dev/null
-xdotool key Return
-report_gone() { [ -z "$(xdotool search --onlyvisible --name "^Preset not loaded\$" 2>/dev/null)" ]; }
-eventually 3 report_gone || fail "the report stays on screen after Return"
+answer_window "Preset not loaded" Return report
 rm "$preset_folder/$preset_name-broken.preset"
 echo "an unreadable preset is reported on screen"
 
@@ -223,5 +169,5 @@ value_of() { tr ' ' '\n' <<<"$saved_state" | awk -F= -v id="$1" '$1 == id { prin
 awk -v v="$(value_of gain_lo_left)" 'BEGIN { exit !(v == 5) }' || fail "gain_lo_left saved as $(value_of gain_lo_left)"
 awk -v v="$(value_of mode)" 'BEGIN { exit !(v == 0) }' || fail "mode saved as $(value_of mode)"
 awk -v v="$(value_of gain_hi_right)" 'BEGIN { exit !(v == 6.5) }' || fail "gain_hi_right saved as $(value_of gain_hi_right)"
-grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error" "$work/program.log" && fail "$(cat "$work/program.log")"
+expect_clean_logs "$work/program.log"
 echo "editor end to end: all steps passed"

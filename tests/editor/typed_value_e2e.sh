@@ -6,39 +6,15 @@
 #   typed_value_e2e.sh <program> <virtual unit library> <tq9-unit>
 set -euo pipefail
 
-program="$1"
-preload="$2"
-unit_tool="$3"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" preload="$2" unit_tool="$3"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload
-export TQ9_VIRTUAL_UNITS=VU000003
-export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
-unit() { "$unit_tool" "$@"; }
+use_virtual_unit VU000003
 
 start_xvfb 1600x1000
 
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    exec_as_user env LD_PRELOAD="$preload" "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-window="$(wait_for_window "Vostrel TQ9 Control")"
-read -r x y w h < <(window_geometry "$window")
-border=$(( (w - 1110) / 2 ))
-ox=$(( x + border ))
-oy=$(( y + h - 660 - border ))
-
-click_at() {
-    xdotool mousemove $(( ox + $1 )) $(( oy + $2 )) click 1
-    sleep 0.4
-}
-
-# The unit's device value of a control number: a frequency's is its table step.
-unit_value() { unit state | awk -v n="$1" '/values/ { for (i = 1; i <= NF; ++i) if ($i == "values") { print $(i + 1 + n); exit } }'; }
-value_is() { [ "$(unit_value "$1")" = "$2" ]; }
-expect_unit() {
-    eventually 4 value_is "$1" "$2" || fail "$3: control $1 is $(unit_value "$1") on the unit, expected $2"
-}
+open_editor "$work/program.log"
 
 # The left HI knob is the unit's control 2; 7765 Hz, shown as 7.8 kHz, is
 # step 10 of its table and 8114 Hz step 11.
@@ -74,5 +50,5 @@ echo "Escape kept the value and an arrow key moved HI one step"
 
 kill -TERM "$program_pid"
 wait_for_exit 20
-grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error" "$work/program.log" && fail "$(cat "$work/program.log")"
+expect_clean_logs "$work/program.log"
 echo "typed value end to end: all steps passed"

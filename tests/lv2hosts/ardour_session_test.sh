@@ -14,21 +14,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../xvfb_helpers.sh"
 
-vst3=""
-lv2=""
-uri=""
-preload=""
-unit_tool=""
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --vst3) vst3="$2"; shift 2 ;;
-        --lv2) lv2="$2"; shift 2 ;;
-        --uri) uri="$2"; shift 2 ;;
-        --preload) preload="$2"; shift 2 ;;
-        --unit-tool) unit_tool="$2"; shift 2 ;;
-        *) echo "unknown argument: $1" >&2; exit 2 ;;
-    esac
-done
+read_options vst3 lv2 uri preload unit-tool -- "$@"
 if [ -z "$vst3" ] || [ -z "$lv2" ] || [ -z "$uri" ] || [ -z "$preload" ] || [ -z "$unit_tool" ]; then
     echo "usage: $0 --vst3 BUNDLE --lv2 BUNDLE --uri URI --preload LIBRARY --unit-tool TQ9_UNIT" >&2
     exit 2

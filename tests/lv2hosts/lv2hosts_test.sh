@@ -11,22 +11,9 @@
 # classes hosts file plug-ins by.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
-bundle=""
-uri=""
-loop=""
-lv2_core=""
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --bundle) bundle="$2"; shift 2 ;;
-        --uri) uri="$2"; shift 2 ;;
-        --loop) loop="$2"; shift 2 ;;
-        --lv2-core) lv2_core="$2"; shift 2 ;;
-        *) echo "unknown argument: $1" >&2; exit 2 ;;
-    esac
-done
+read_options bundle uri loop lv2-core -- "$@"
 if [ -z "$bundle" ] || [ -z "$uri" ] || [ -z "$loop" ] || [ -z "$lv2_core" ]; then
     echo "usage: $0 --bundle DIR --uri URI --loop PROGRAM --lv2-core DIR" >&2
     exit 2

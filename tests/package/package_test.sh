@@ -10,24 +10,9 @@
 # Nothing is written outside a scratch folder in /tmp.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
-deb=""
-build_dir=""
-vendor_id=""
-version=""
-lv2_uri=""
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --deb) deb="$2"; shift 2 ;;
-        --build-dir) build_dir="$2"; shift 2 ;;
-        --vendor-id) vendor_id="$2"; shift 2 ;;
-        --version) version="$2"; shift 2 ;;
-        --lv2-uri) lv2_uri="$2"; shift 2 ;;
-        *) echo "unknown argument: $1" >&2; exit 2 ;;
-    esac
-done
+read_options deb build-dir vendor-id version lv2-uri -- "$@"
 if [ -z "$vendor_id" ] || { [ -z "$deb" ] && [ -z "$build_dir" ]; }; then
     echo "usage: $0 (--deb FILE | --build-dir DIR) --vendor-id ID [--version V] [--lv2-uri URI]" >&2
     exit 2

@@ -6,16 +6,9 @@
 #   user_install_test.sh --build-dir DIR
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
-build_dir=""
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --build-dir) build_dir="$2"; shift 2 ;;
-        *) echo "unknown argument: $1" >&2; exit 2 ;;
-    esac
-done
+read_options build-dir -- "$@"
 [ -n "$build_dir" ] || { echo "usage: $0 --build-dir DIR" >&2; exit 2; }
 
 title="Vostrel TQ9 Control"

@@ -6,22 +6,14 @@
 #   plugin_host.sh <test program> <virtual unit library> <test arguments>...
 set -euo pipefail
 
-program="$1"
-preload="$2"
+program="$1" preload="$2"
 shift 2
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
-work="$(mktemp -d)"
-trap 'stop_xvfb; rm -rf "$work"' EXIT
-export HOME="$work/home"
-export XDG_RUNTIME_DIR="$work/runtime"
-export TMPDIR="$work/tmp"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_folders
+# The plug-ins find their folders in the home, as in a host of a user's own.
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
-export TQ9_VIRTUAL_UNITS=VU000001
-export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
+use_virtual_unit VU000001
 
 start_xvfb 1600x1000
 

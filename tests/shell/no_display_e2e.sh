@@ -5,8 +5,7 @@
 set -euo pipefail
 
 program="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program
 name="$(basename "$program")"

@@ -9,43 +9,19 @@
 #   session_e2e.sh <program> <virtual unit library> <tq9-unit> <settings probe>
 set -euo pipefail
 
-program="$1"
-preload="$2"
-unit_tool="$3"
-probe="$4"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" preload="$2" unit_tool="$3" probe="$4"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program preload
-settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
-export TQ9_VIRTUAL_UNITS=VU000001
-export TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock"
-unit_name="Vostrel_TQ9_VU000001"
-unit() { "$unit_tool" "$@"; }
+use_virtual_unit VU000001
 
 # The virtual unit lives in the program, so each start has a fresh one at its
 # defaults: whatever it holds after connecting came from the saved session.
-unit_values() { unit state 2>/dev/null | sed -n 2p; }
-unit_mode() { unit state 2>/dev/null | head -n 1 | awk '{ for (i = 1; i < NF; ++i) if ($i == "mode") print $(i + 1) }'; }
-
 round=0
 start() {
     round=$(( round + 1 ))
     log="$work/run$round.log"
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        exec_as_user env LD_PRELOAD="$preload" "$program" >"$log" 2>&1 &
-    program_pid=$!
-    window="$(wait_for_window "Vostrel TQ9 Control")"
-    read -r x y w h < <(window_geometry "$window")
-    # The editor fills the window below its title bar.
-    border=$(( (w - 1110) / 2 ))
-    ox=$(( x + border ))
-    oy=$(( y + h - 660 - border ))
-}
-
-click_at() {
-    xdotool mousemove $(( ox + $1 )) $(( oy + $2 )) click 1
-    sleep 0.4
+    open_editor "$log"
 }
 
 saved() { "$probe" "$settings" gain_lo_left device_name auto_connect; }
@@ -85,9 +61,7 @@ check_file() {
 # The log of a program that ended on its own: no assertion, leak or crash.
 check_log() {
     local how="$1"
-    if grep -q "JUCE Assertion failure\|Leaked objects\|Sanitizer\|runtime error\|Segmentation" "$log"; then
-        fail "after $how: $(head -c 2000 "$log")"
-    fi
+    logs_are_clean "$log" || fail "after $how: $(head -c 2000 "$log")"
 }
 
 # A start shows the last session: in place, connected to the unit by itself,
@@ -101,22 +75,6 @@ check_restored() {
 }
 
 start_xvfb 1600x1100
-
-# choose_until CONDITION X Y KEYS...: clicks at X Y in the editor and types
-# the keys into the menu that opens, until the file shows the choice made.
-# A menu takes the keys only once it is up, which under load can take longer
-# than the pause after the click; one still open is closed before trying again.
-choose_until() {
-    local condition="$1" click_x="$2" click_y="$3"
-    shift 3
-    for _ in 1 2 3; do
-        click_at "$click_x" "$click_y"
-        xdotool key "$@"
-        if eventually 3 "$condition"; then return 0; fi
-        xdotool key Escape
-    done
-    return 1
-}
 
 # 1. A first start: choose the unit, turn Auto Connect on (settings menu:
 # About, Auto Connect), and see both on disk without quitting.

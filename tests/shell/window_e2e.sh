@@ -3,29 +3,21 @@
 #   window_e2e.sh <program> <settings probe>
 set -euo pipefail
 
-program="$1"
-probe="$2"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" probe="$2"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
-work="$(mktemp -d)"
-trap 'stop_program; stop_xvfb; rm -rf "$work"' EXIT
-export HOME="$work/home"
-export XDG_DATA_HOME="$HOME/.local/share"
-# The program makes its sockets in the runtime folder: a scratch one, private
-# as a runtime folder is, owned by the user the program runs as.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
-
+scratch_folders
 start_xvfb 1600x1000
-title="Vostrel TQ9 Control"
+
+# start LOG: the program started; sets window, and x y w h, its place and size.
+start() {
+    start_program "$program" "$1"
+    window="$(wait_for_window "$title")"
+    read -r x y w h < <(window_geometry "$window")
+}
 
 # 1. First start: centred on the screen.
-start_program "$program" "$work/run1.log"
-window="$(wait_for_window "$title")"
-read -r x y w h < <(window_geometry "$window")
+start "$work/run1.log"
 echo "first start: ${w}x${h} at $x,$y"
 expect_near "centred x" "$x" $(( (1600 - w) / 2 )) 4
 expect_near "centred y" "$y" $(( (1000 - h) / 2 )) 4
@@ -58,9 +50,7 @@ expect_equal "state saved on SIGTERM" "$probe_out" "windowX=$x windowY=$y root=L
 
 # 5. A corrupt settings file: the program still starts, centred.
 printf '<?xml version="1.0"?><PROPERTIES><VALUE name="windowX" val=' > "$settings"
-start_program "$program" "$work/run3.log"
-window="$(wait_for_window "$title")"
-read -r x y w h < <(window_geometry "$window")
+start "$work/run3.log"
 echo "corrupt settings: at $x,$y"
 expect_near "centred x with corrupt settings" "$x" $(( (1600 - w) / 2 )) 4
 expect_near "centred y with corrupt settings" "$y" $(( (1000 - h) / 2 )) 4
@@ -71,9 +61,7 @@ wait_for_exit 20
 # the program starts centred and quits cleanly.
 rm -rf "$(dirname "$settings")"
 touch "$(dirname "$settings")"
-start_program "$program" "$work/run4.log"
-window="$(wait_for_window "$title")"
-read -r x y w h < <(window_geometry "$window")
+start "$work/run4.log"
 echo "unwritable settings folder: at $x,$y"
 expect_near "centred x without a settings folder" "$x" $(( (1600 - w) / 2 )) 4
 xdotool mousemove --window "$window" $(( w - 20 )) 14 click 1

@@ -6,14 +6,10 @@
 #   window_scale_e2e.sh <program> <settings probe>
 set -euo pipefail
 
-program="$1"
-probe="$2"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+program="$1" probe="$2"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 scratch_session program
-settings="$HOME/.config/Vostrel TQ9 Control/Vostrel TQ9 Control.settings"
-title="Vostrel TQ9 Control"
 round=0
 
 start() {
@@ -67,8 +63,8 @@ expect_equal "moved near the edges" "$x,$y" "1400,700"
 
 # 2. 150 % chosen in the scaling box: the window grows and is moved back so
 # that all of it stays on the screen.
-border=$(( (w - 1110) / 2 ))
-xdotool mousemove $(( x + border + 1110 - 35 )) $(( y + h - border - 17 )) click 1
+editor_origin
+xdotool mousemove $(( ox + editor_width - 35 )) $(( oy + editor_height - 17 )) click 1
 sleep 0.8
 for _ in 1 2 3 4 5; do
     xdotool key Down

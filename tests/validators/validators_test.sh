@@ -13,8 +13,7 @@
 # (exit status 77): a clone without the tools has nothing to run.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../xvfb_helpers.sh"
+source "$(dirname "$0")/../xvfb_helpers.sh"
 
 tool=""
 bundle=""

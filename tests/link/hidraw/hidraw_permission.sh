@@ -4,11 +4,8 @@
 #   hidraw_permission.sh <hidraw suite> <run-preloaded> <test name>
 set -euo pipefail
 
-suite="$1"
-wrapper="$2"
-test_name="$3"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../../xvfb_helpers.sh"
+suite="$1" wrapper="$2" test_name="$3"
+source "$(dirname "$0")/../../xvfb_helpers.sh"
 
 scratch_session suite wrapper
 
