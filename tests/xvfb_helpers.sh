@@ -83,8 +83,8 @@ window_geometry() {
         END { print x, y, w, h }'
 }
 
-# wait_for_exit SECONDS: waits for the program to end; the script fails when
-# it has not within SECONDS.
+# wait_for_exit SECONDS: as wait_for_exit_code, for a caller that does not
+# look at the exit status.
 wait_for_exit() { wait_for_exit_code "$1"; }
 
 expect_equal() {
@@ -173,8 +173,9 @@ exec_as_user() {
     fi
 }
 
-# wait_for_exit_code SECONDS: as wait_for_exit, and sets exit_code to the
-# program's exit status (128 + the signal's number when a signal ended it).
+# wait_for_exit_code SECONDS: waits for the program to end and sets exit_code
+# to its exit status (128 + the signal's number when a signal ended it); the
+# script fails when it has not ended within SECONDS.
 wait_for_exit_code() {
     local seconds="$1"
     for _ in $(seq 1 $(( seconds * 10 ))); do

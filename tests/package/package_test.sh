@@ -20,7 +20,6 @@ fi
 
 name="vostrel-tq9-control"
 app_id="com.tamberlyn_audio.VostrelTQ9Control"
-title="Vostrel TQ9 Control"
 user=65534
 started=$(date +%s)
 

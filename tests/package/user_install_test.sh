@@ -11,7 +11,6 @@ source "$(dirname "$0")/../xvfb_helpers.sh"
 read_options build-dir -- "$@"
 [ -n "$build_dir" ] || { echo "usage: $0 --build-dir DIR" >&2; exit 2; }
 
-title="Vostrel TQ9 Control"
 vst3_files=("$title.vst3/Contents/x86_64-linux/$title.so")
 lv2_files=("$title.lv2/dsp.ttl" "$title.lv2/libVostrel TQ9 Control.so" "$title.lv2/manifest.ttl" "$title.lv2/ui.ttl")
 
