@@ -21,14 +21,15 @@ presets="$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control"
 
 # cli_as CALLED UNITS ARGUMENTS...: runs one command, the program called as
 # CALLED (found on the PATH when a bare name), with the given virtual units
-# ("," for none) and no display; sets status, and leaves stdout and stderr in files.
+# ("," for none) and no display; sets status, and leaves stdout and stderr in
+# files (stdout in $cli_stdout when that is set).
 cli_as() {
     local called="$1" units="$2"; shift 2
     status=0
     (cd "$work" && exec_as_user timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$(dirname "$program"):$PATH" \
         LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS="$units" TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        "$called" "$@") >"$work/out" 2>"$work/err.all" || status=$?
+        "$called" "$@") >"${cli_stdout:-$work/out}" 2>"$work/err.all" || status=$?
     # The virtual unit announces its socket; that line is not the program's.
     grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
 }
@@ -199,6 +200,13 @@ expect 0 "export-preset --force"
 cli "," export-preset Bright -
 expect 0 "export-preset to stdout"
 cmp -s "$work/out" "$presets/Bright.preset" || fail "export-preset - printed another file"
+# What never reached standard output is a failure, not a success with the output lost.
+for words in "export-preset Bright -" "presets" "--version"; do
+    # shellcheck disable=SC2086
+    cli_stdout=/dev/full cli "," $words
+    expect 1 "'$words' into a full disk"
+    stderr_is "'$words' into a full disk" "$name: cannot write to standard output: No space left on device"
+done
 mkdir -p "$work/again"
 cp "$work/exported.preset" "$work/again/Round Trip.preset"
 user_scratch "$work/again"
