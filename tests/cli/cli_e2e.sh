@@ -132,6 +132,9 @@ grep -q "VU000001, VU000002" "$work/err" || fail "two units: $(cat "$work/err")"
 cli "VU000001,VU000002" get mode --unit VU000002
 expect 0 "two units, one chosen"
 expect_equal "two units, one chosen" "$(cat "$work/out")" "mode=Stereo"
+cli "$unit" get mode --unit DEMO0001
+expect 1 "the demo's unit without a demo"
+stderr_is "the demo's unit without a demo" "$name: no unit DEMO0001: the demo is not running; start it with: vostrel-tq9-control --demo"
 
 # Presets in the same folder the window uses.
 cli "$unit" save-preset "Warm Vocal" --channel left
