@@ -50,7 +50,7 @@ command_as_user() {
 # $work/err.
 run_command() {
     status=0
-    command_as_user "$@" >"$work/out" 2>"$work/err.all" || status=$?
+    command_as_user "$@" >"${cli_stdout:-$work/out}" 2>"$work/err.all" || status=$?
     # The virtual unit announces its socket; that line is not the program's.
     grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
 }

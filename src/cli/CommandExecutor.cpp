@@ -309,6 +309,14 @@ juce::String CommandExecutor::chooseUnit (const CliCommand& command)
         if (indexOf (units, command.unitSerial) >= 0)
             return command.unitSerial;
 
+        // The demo's unit is there only while its window runs.
+        if (command.unitSerial == DemoUnit::serial)
+        {
+            fail (juce::String ("no unit ") + DemoUnit::serial + ": the demo is not running; start it with: "
+                  + ProductInfo::commandName + " " + ProductInfo::demoOption);
+            return {};
+        }
+
         fail ("no unit " + command.unitSerial + (units.empty() ? juce::String() : " (present: " + serialsText (units) + ")"));
         return {};
     }

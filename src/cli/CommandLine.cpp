@@ -4,6 +4,8 @@
 #include "CommandParser.h"
 #include "ProductInfo.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
@@ -14,6 +16,25 @@ namespace
     {
         for (auto& line : juce::StringArray::fromLines (reasons.trimEnd()))
             std::cerr << programName << ": " << line << std::endl;
+    }
+
+    /** Sends what was printed on to standard output; the reason when it could
+        not get there (a full disk, a closed output). */
+    juce::String flushOutput()
+    {
+        std::cout.flush();
+        return std::cout.good() ? juce::String() : juce::String ("cannot write to standard output: ") + std::strerror (errno);
+    }
+
+    /** The exit code, a failure when a done command's output was lost: a script
+        must not take that for success. A failed command keeps its own reason. */
+    int finish (int exitCode, const juce::String& outputProblem, const juce::String& programName)
+    {
+        if (outputProblem.isEmpty() || exitCode != ExitCode::done)
+            return exitCode;
+
+        printFailure (programName, outputProblem);
+        return ExitCode::failed;
     }
 
     int carryOut (const CliCommand& command, const juce::String& programName)
@@ -29,9 +50,9 @@ namespace
             exitCode = executor.execute (command);
         }
 
-        std::cout.flush();
+        const auto outputProblem = flushOutput();
         printFailure (programName, failures.str());
-        return exitCode;
+        return finish (exitCode, outputProblem, programName);
     }
 }
 
@@ -62,12 +83,12 @@ std::optional<int> CommandLine::run (int argc, const char* const* argv)
     switch (parsed.command->verb)
     {
         case CliCommand::Verb::help:
-            std::cout << CommandParser::usage (programName) << std::flush;
-            return ExitCode::done;
+            std::cout << CommandParser::usage (programName);
+            return finish (ExitCode::done, flushOutput(), programName);
 
         case CliCommand::Verb::version:
-            std::cout << CommandParser::versionText() << std::endl;
-            return ExitCode::done;
+            std::cout << CommandParser::versionText() << "\n";
+            return finish (ExitCode::done, flushOutput(), programName);
 
         case CliCommand::Verb::list:
         case CliCommand::Verb::get:

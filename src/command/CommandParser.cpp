@@ -330,6 +330,7 @@ juce::String CommandParser::usage (const juce::String& programName)
          << "                                          that name (the old one goes to the trash),\n"
          << "                                          export-preset an existing file\n"
          << "  --json                                  list, get and presets print JSON\n"
+         << "  --device-values                         demo-panel takes the unit's own values, 0 to 40\n"
          << "  -h, --help                              this text\n"
          << "  -V, --version                           the program's version\n"
          << "\n"

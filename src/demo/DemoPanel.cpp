@@ -130,10 +130,11 @@ int DemoPanel::run (const juce::StringArray& arguments, const std::string& socke
         return exitCode;
     };
 
+    // The reason, and where the whole usage is, as every other command's mistake.
     if (request.exitCode == ExitCode::usage)
     {
         fail (ExitCode::usage, request.problem);
-        errors << "usage: " << programName << " " << word << " [" << deviceValuesOption << "] ID=VALUE..." << std::endl;
+        errors << "Try '" << programName << " --help' for more information." << std::endl;
         return ExitCode::usage;
     }
 

@@ -733,6 +733,10 @@ juce::Result PresetManager::exportPreset (const juce::String& name, const juce::
     if (destination.isDirectory())
         return refuse ("a folder is in the way at " + destination.getFullPathName() + ".");
 
+    // A copy goes into a folder that is there: a mistyped path makes none.
+    if (! destination.getParentDirectory().isDirectory())
+        return refuse ("there is no folder " + destination.getParentDirectory().getFullPathName() + ".");
+
     if (const auto written = writeAtomically (data, destination); written.failed())
         return refuse ("it could not be written to " + destination.getFullPathName() + " (" + written.getErrorMessage() + ").");
 

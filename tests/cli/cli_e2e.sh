@@ -18,7 +18,8 @@ name="$(basename "$program")"
 
 # cli_as CALLED UNITS ARGUMENTS...: runs one command, the program called as
 # CALLED (found on the PATH when a bare name), with the given virtual units
-# ("," for none) and no display; sets status, and leaves stdout and stderr in files.
+# ("," for none) and no display; sets status, and leaves stdout and stderr in
+# files (stdout in $cli_stdout when that is set).
 cli_as() {
     local called="$1" units="$2"; shift 2
     run_command PATH="$(dirname "$program"):$PATH" TQ9_VIRTUAL_UNITS="$units" TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" \
@@ -123,6 +124,9 @@ grep -q "VU000001, VU000002" "$work/err" || fail "two units: $(cat "$work/err")"
 cli "VU000001,VU000002" get mode --unit VU000002
 expect 0 "two units, one chosen"
 expect_equal "two units, one chosen" "$(cat "$work/out")" "mode=Stereo"
+cli "$unit" get mode --unit DEMO0001
+expect 1 "the demo's unit without a demo"
+stderr_is "the demo's unit without a demo" "$name: no unit DEMO0001: the demo is not running; start it with: vostrel-tq9-control --demo"
 
 # Presets in the same folder the window uses.
 cli "$unit" save-preset "Warm Vocal" --channel left
@@ -191,6 +195,13 @@ expect 0 "export-preset --force"
 cli "," export-preset Bright -
 expect 0 "export-preset to stdout"
 cmp -s "$work/out" "$preset_folder/Bright.preset" || fail "export-preset - printed another file"
+# What never reached standard output is a failure, not a success with the output lost.
+for words in "export-preset Bright -" "presets" "--version"; do
+    # shellcheck disable=SC2086
+    cli_stdout=/dev/full cli "," $words
+    expect 1 "'$words' into a full disk"
+    stderr_is "'$words' into a full disk" "$name: cannot write to standard output: No space left on device"
+done
 mkdir -p "$work/again"
 cp "$work/exported.preset" "$work/again/Round Trip.preset"
 user_scratch "$work/again"

@@ -16,13 +16,13 @@ touch "$preset_folder/Warm Vocal.preset" "$preset_folder/Bright.preset" "$preset
 user_scratch "$work"
 
 # offered BREAKS WORDS...: what the completion offers for the last word of the
-# line, bash breaking words at BREAKS, as the program's user.
+# line, one a line, bash breaking words at BREAKS, as the program's user.
 offered() {
     local breaks="$1"; shift
     ( exec_as_user env -u DISPLAY LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS=VU000001,VU000002 \
         TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" \
         bash -c 'source "$1"; shift; COMP_WORDBREAKS="$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
-                 _vostrel_tq9_control; echo "${COMPREPLY[*]}"' _ "$work/completion" "$breaks" "$program" "$@" ) 2>&1
+                 _vostrel_tq9_control; printf "%s\n" "${COMPREPLY[@]}"' _ "$work/completion" "$breaks" "$program" "$@" ) 2>&1
 }
 
 plain=$' \t\n"\'><;|&('
@@ -30,7 +30,7 @@ while IFS='|' read -r breaks words expected; do
     [ "$breaks" = split ] && breaks="$plain=:" || breaks="$plain"
     # shellcheck disable=SC2086
     eval "set -- $words"
-    expect_equal "completion of '$words'" "$(offered "$breaks" "$@")" "$expected"
+    expect_equal "completion of '$words'" "$(offered "$breaks" "$@" | paste -sd ' ')" "$expected"
 done <<'CASES'
 whole|--d|--demo --device-values
 whole|set gain_lo_left=1 mode=|mode=dual mode=stereo mode=ms
@@ -44,5 +44,14 @@ whole|save-preset ''|Bright Warm\ Vocal
 whole|load-preset Bright --channel ''|left right
 whole|get --unit ''|VU000001 VU000002
 CASES
+
+# A file's name comes whole, spaces and all, after each word that takes a file.
+mkdir -p "$work/files"
+touch "$work/files/Two Words.preset"
+user_scratch "$work/files"
+for words in "import-preset" "import-preset --force" "apply" "export-preset Bright"; do
+    # shellcheck disable=SC2086
+    expect_equal "files after '$words'" "$(offered "$plain" $words "$work/files/Two")" "$work/files/Two Words.preset"
+done
 
 echo "completion: passed"

@@ -64,6 +64,21 @@ TEST (DemoPanel, assignmentsBecomeTheUnitsPanelMovesOrAreRefused)
     }
 }
 
+TEST (DemoPanel, aMistakeIsItsReasonAndWhereTheUsageIs)
+{
+    const std::pair<juce::StringArray, std::string> cases[] {
+        { {}, "demo-panel needs at least one ID=VALUE" },
+        { { "gain_lo_left" }, "\"gain_lo_left\" is no ID=VALUE" },
+    };
+
+    for (auto& [arguments, reason] : cases)
+    {
+        std::ostringstream errors;
+        EXPECT_EQ (DemoPanel::run (arguments, {}, "tq9", errors), ExitCode::usage);
+        EXPECT_EQ (errors.str(), "tq9: " + reason + "\nTry 'tq9 --help' for more information.\n");
+    }
+}
+
 TEST (DemoPanel, reachesTheDemoThroughItsOwnersSocketOnly)
 {
     const auto folder = juce::File::createTempFile ("demo-panel");

@@ -385,6 +385,12 @@ TEST (PresetFiles, exportingWritesACopyOfAReadablePresetOnly)
     EXPECT_EQ (intoAFolder.getErrorMessage(), "The preset " + rig.presetFolder.getChildFile ("Warm.preset").getFullPathName()
                                                   + " was not exported: a folder is in the way at " + out.getFullPathName() + ".");
 
+    // A mistyped folder is no place to make: nothing is created on the way.
+    const auto missing = out.getChildFile ("Mistyped").getChildFile ("Deeper");
+    const auto intoNoFolder = rig.manager.exportPreset ("Warm", missing.getChildFile ("Copy.preset"));
+    EXPECT_EQ (intoNoFolder.getErrorMessage(), "The preset " + rig.presetFolder.getChildFile ("Warm.preset").getFullPathName()
+                                                   + " was not exported: there is no folder " + missing.getFullPathName() + ".");
+
     EXPECT_EQ (listing (out), juce::StringArray ({ "Copy.preset", "Old.preset" }));
 }
 
