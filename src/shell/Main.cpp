@@ -10,12 +10,37 @@
 #include "HidDevice.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
+#include <unistd.h>
 
 JUCE_CREATE_APPLICATION_DEFINE (LyraseneStandaloneApp)
 
 namespace
 {
+    // A standard stream that was closed when the program started is given
+    // /dev/null, so that no file or socket opened later takes its number and
+    // receives what is printed. Standard output is opened for reading only:
+    // a write there fails, and the command says so instead of losing it.
+    void keepStandardStreamsOpen()
+    {
+        for (const auto [descriptor, flags] : { std::pair { STDIN_FILENO, O_RDONLY },
+                                                std::pair { STDOUT_FILENO, O_RDONLY },
+                                                std::pair { STDERR_FILENO, O_WRONLY } })
+        {
+            if (::fcntl (descriptor, F_GETFD) != -1 || errno != EBADF)
+                continue;
+
+            const auto opened = ::open ("/dev/null", flags | O_CLOEXEC);
+
+            if (opened >= 0 && opened != descriptor)
+            {
+                ::dup2 (opened, descriptor);
+                ::close (opened);
+            }
+        }
+    }
+
     // Without a display the framework would start anyway and fail on every
     // window it opens, for ever.
     int startWindow (int argc, char* argv[])
@@ -67,6 +92,8 @@ namespace
 // framework's own main, after a look at the display.
 int main (int argc, char* argv[])
 {
+    keepStandardStreamsOpen();
+
     if (argc == 2 && std::strcmp (argv[1], ProductInfo::demoOption) == 0)
         return startDemo (argc, argv);
 

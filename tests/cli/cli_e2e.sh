@@ -202,6 +202,13 @@ for words in "export-preset Bright -" "presets" "--version"; do
     expect 1 "'$words' into a full disk"
     stderr_is "'$words' into a full disk" "$name: cannot write to standard output: No space left on device"
 done
+# A closed output fails the same way: nothing opened later takes its place.
+status=0
+command_as_user PATH="$(dirname "$program"):$PATH" TQ9_VIRTUAL_UNITS="," "$name" export-preset Bright - \
+    >&- 2>"$work/err.all" || status=$?
+grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
+expect 1 "export-preset into a closed output"
+stderr_is "export-preset into a closed output" "$name: cannot write to standard output: Bad file descriptor"
 mkdir -p "$work/again"
 cp "$work/exported.preset" "$work/again/Round Trip.preset"
 user_scratch "$work/again"
