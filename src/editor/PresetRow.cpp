@@ -17,8 +17,11 @@ PresetRow::PresetRow (juce::AudioProcessorValueTreeState& parameterTree, const j
     : channelName (channel),
       presetManager (parameterTree, presetFolder, logFolder)
 {
-    // The row only holds its controls: the clicks between them reach the window.
+    // Only the controls take clicks, as when they were the window's own.
     setInterceptsMouseClicks (false, true);
+
+    presetBox.refresh = [this] { refreshPresetBox (presetBox); };
+    presetBox.createActionsMenu = [this] { return createPresetActionsMenu(); };
 }
 
 PresetRow::~PresetRow()
@@ -75,8 +78,6 @@ void PresetRow::setUp (juce::Button::Listener* saveListener, ArtworkCache& artwo
     fillPresetBox (presetBox, {});
     presetBox.addListener (this);
     presetBox.setTextWhenNothingSelected ("Preset");
-    presetBox.refresh = [this] { refreshPresetBox (presetBox); };
-    presetBox.createActionsMenu = [this] { return createPresetActionsMenu(); };
 }
 
 void PresetRow::resized()

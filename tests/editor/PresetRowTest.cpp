@@ -727,7 +727,7 @@ TEST (PresetRow, aLoadRunsBetweenTheOwnersHooksAndAFailureIsToldAfterThem)
             if (box.getItemText (i) == c.name)
                 box.setSelectedItemIndex (i, juce::sendNotificationSync);
 
-        EXPECT_EQ (events, c.expected) << c.name;
+        EXPECT_EQ (events.joinIntoString (", "), c.expected.joinIntoString (", ")) << c.name;
         events.clear();
     }
 }
