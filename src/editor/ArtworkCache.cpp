@@ -12,3 +12,12 @@ const juce::Drawable* ArtworkCache::get (const char* data, int size)
 
     return drawing.get();
 }
+
+void ArtworkCache::setImages (juce::DrawableButton& button, Artwork normal, Artwork over, Artwork on, Artwork overOn)
+{
+    const auto drawable = [this] (Artwork a) { return get (a.data, a.size); };
+
+    // setImages copies the drawables.
+    button.setImages (drawable (normal), drawable (over), nullptr, nullptr,
+                      drawable (on), drawable (overOn), nullptr, nullptr);
+}

@@ -587,13 +587,7 @@ TEST_F (EditorTest, theKeyboardReachesTheControlsInReadingOrder)
     setMode (ParameterSet::Mode::dualMono);
     MessagePump::flush();
 
-    std::vector<juce::Component*> order;
-
-    for (auto* child : e.getChildren())
-        if (child->getWantsKeyboardFocus())
-            order.push_back (child);
-
-    std::sort (order.begin(), order.end(), [] (auto* a, auto* b) { return a->getExplicitFocusOrder() < b->getExplicitFocusOrder(); });
+    const auto order = e.createKeyboardFocusTraverser()->getAllComponents (&e);
     juce::StringArray names;
 
     for (auto* c : order)
@@ -691,7 +685,7 @@ TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile
     // A name taken is asked about, and only what came in at once is counted.
     PresetManager (processor.parameters, elsewhere, folders.logs).savePreset ("Second", "left");
     auto asked = 0;
-    e.getLeftPanel().showQuestion = [&asked] (const juce::MessageBoxOptions&, std::function<void (int)> answer)
+    e.getLeftPanel().getPresetRow().showQuestion = [&asked] (const juce::MessageBoxOptions&, std::function<void (int)> answer)
     {
         ++asked;
         answer (0);
@@ -803,7 +797,8 @@ TEST_F (EditorTest, layOutMatchesTheFrame)
         EXPECT_EQ (child->getBounds(), c.bounds) << c.name;
     }
 
-    EXPECT_EQ (e.getRightPanel().getPresetBox().getBounds(), juce::Rectangle<int> (735, 5, 200, 25));
+    auto& presetBox = e.getRightPanel().getPresetBox();
+    EXPECT_EQ (e.getLocalArea (&presetBox, presetBox.getLocalBounds()), juce::Rectangle<int> (735, 5, 200, 25));
 
     // The frame's own paint: the background, and two rules centred on rows 34 and
     // 625, so each covers half of the pixel rows either side.

@@ -26,11 +26,16 @@ namespace
         return nullptr;
     }
 
+    // A control of the panel, whether a child of parent or of its preset row.
     juce::Component* findChild (juce::Component& parent, const juce::String& name)
     {
         for (auto* child : parent.getChildren())
             if (child->getName() == name)
                 return child;
+
+        for (auto* child : parent.getChildren())
+            if (auto* found = findChild (*child, name))
+                return found;
 
         return nullptr;
     }
@@ -278,7 +283,7 @@ TEST_F (ChannelPanelTest, layOutPlacesControlsAtBothOffsets)
         p.layOut (c.offset);
         auto* child = findChild (parent, c.name);
         ASSERT_NE (child, nullptr) << c.name;
-        EXPECT_EQ (child->getBounds(), c.bounds) << c.name << " at " << c.offset;
+        EXPECT_EQ (parent.getLocalArea (child, child->getLocalBounds()), c.bounds) << c.name << " at " << c.offset;
     }
 
     // Captions ride above their knobs.
@@ -290,8 +295,10 @@ TEST_F (ChannelPanelTest, layOutPlacesControlsAtBothOffsets)
 
 TEST_F (ChannelPanelTest, controlsLeaveTheParentWithThePanel)
 {
-    makePanel ("left");
-    EXPECT_GT (parent.getNumChildComponents(), 30);
+    auto& p = makePanel ("left");
+    // The preset row is one child, holding its five controls.
+    EXPECT_EQ (p.getPresetRow().getParentComponent(), &parent);
+    EXPECT_GT (parent.getNumChildComponents() - 1 + p.getPresetRow().getNumChildComponents(), 30);
     panel.reset();
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 }

@@ -8,8 +8,8 @@
 
 namespace
 {
-    // Both channel panels inside an editor, on scratch folders, with a link
-    // that only queues, in Dual Mono so that both channels are the unit's own.
+    // Both channels' preset rows inside an editor, on scratch folders, with a
+    // link that only queues, in Dual Mono so that both channels are the unit's own.
     class PresetRowTest : public ::testing::Test
     {
     protected:
@@ -23,14 +23,14 @@ namespace
         void SetUp() override
         {
             // As the editor links them.
-            left.setOtherPanel (right);
-            right.setOtherPanel (left);
+            left.setOtherRow (right);
+            right.setOtherRow (left);
 
-            // What the panels would show in a message box.
-            for (auto* panel : { &left, &right })
-                panel->onLoadFailure = [this, panel] (const juce::Result& failure)
+            // What the rows would show in a message box.
+            for (auto* row : { &left, &right })
+                row->onLoadFailure = [this, row] (const juce::Result& failure)
                 {
-                    reports.push_back ({ panel, failure.getErrorMessage() });
+                    reports.push_back ({ row, failure.getErrorMessage() });
                 };
 
             set (ParameterSet::modeId, (float) ParameterSet::Mode::dualMono);
@@ -98,13 +98,13 @@ namespace
 
         void refreshBoth()
         {
-            for (auto* panel : { &left, &right })
-                panel->refreshPresetBox (panel->getPresetBox());
+            for (auto* row : { &left, &right })
+                row->refreshPresetBox (row->getPresetBox());
         }
 
-        void pick (ChannelPanel& panel, const juce::String& name)
+        void pick (PresetRow& row, const juce::String& name)
         {
-            auto& box = panel.getPresetBox();
+            auto& box = row.getPresetBox();
             clearQueue();
 
             for (int i = 0; i < box.getNumItems(); ++i)
@@ -114,11 +114,11 @@ namespace
             ADD_FAILURE() << name << " is not in the box";
         }
 
-        /** The panel reported, once, a load that failed, naming these presets' files, one a line. */
-        void expectReported (ChannelPanel& panel, const juce::StringArray& names)
+        /** The row reported, once, a load that failed, naming these presets' files, one a line. */
+        void expectReported (PresetRow& row, const juce::StringArray& names)
         {
             ASSERT_EQ (reports.size(), 1u);
-            EXPECT_EQ (reports[0].panel, &panel);
+            EXPECT_EQ (reports[0].row, &row);
             const auto lines = juce::StringArray::fromLines (reports[0].message);
             ASSERT_EQ (lines.size(), names.size()) << reports[0].message;
 
@@ -156,12 +156,12 @@ namespace
         HidControlThread& link = processor.controlThread;
         std::unique_ptr<AudioPluginAudioProcessorEditor> editor = std::make_unique<AudioPluginAudioProcessorEditor> (
             processor, processor.parameters, &link, folders.presets, folders.logs);
-        ChannelPanel& left = editor->getLeftPanel();
-        ChannelPanel& right = editor->getRightPanel();
+        PresetRow& left = editor->getLeftPanel().getPresetRow();
+        PresetRow& right = editor->getRightPanel().getPresetRow();
 
         struct Report
         {
-            ChannelPanel* panel;
+            PresetRow* row;
             juce::String message;
         };
 
@@ -201,7 +201,7 @@ TEST_F (PresetRowTest, previousNextAndReloadLoadSelectAndSend)
         expectChannelSentOnce();
     }
 
-    // The left channel and its panel's current preset were never touched.
+    // The left channel and its row's current preset were never touched.
     EXPECT_EQ (real ("gain_mid_left"), 3.0f);
     EXPECT_EQ (left.getPresetBox().getSelectedId(), 0);
 }
@@ -384,10 +384,10 @@ TEST_F (PresetRowTest, theSaveDialogRefusesANameWithSlashes)
 
 TEST_F (PresetRowTest, thePresetActionsNeedASelectedPresetExceptShowingTheFolder)
 {
-    const auto actionsOf = [] (ChannelPanel& panel)
+    const auto actionsOf = [] (PresetRow& row)
     {
         juce::StringArray actions;
-        const auto menu = panel.createPresetActionsMenu();
+        const auto menu = row.createPresetActionsMenu();
 
         for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
             actions.add (item.getItem().text + (item.getItem().isEnabled ? "" : " (greyed)"));
@@ -422,11 +422,11 @@ TEST_F (PresetRowTest, aRenamedPresetKeepsItsPlaceInBothBoxes)
 
     ASSERT_TRUE (left.renameSelectedPreset ("Hot").wasOk());
 
-    for (auto* panel : { &left, &right })
+    for (auto* row : { &left, &right })
     {
-        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "Hot", "Other" }));
-        EXPECT_EQ (panel->getPresetBox().getText(), "Hot");
-        EXPECT_EQ (panel->getPresetManager().getCurrentPresetName().toString(), "Hot");
+        EXPECT_EQ (itemsOf (row->getPresetBox()), juce::StringArray ({ "Hot", "Other" }));
+        EXPECT_EQ (row->getPresetBox().getText(), "Hot");
+        EXPECT_EQ (row->getPresetManager().getCurrentPresetName().toString(), "Hot");
     }
 
     set ("gain_mid_right", -6.0f);
@@ -469,12 +469,12 @@ TEST_F (PresetRowTest, aDeletedPresetLeavesBothBoxes)
     EXPECT_EQ (presetFiles(), juce::StringArray ("Other.preset"));
     EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Warm.preset").existsAsFile());
 
-    for (auto* panel : { &left, &right })
+    for (auto* row : { &left, &right })
     {
-        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ("Other"));
-        EXPECT_EQ (panel->getPresetBox().getSelectedId(), 0);
-        EXPECT_EQ (panel->getPresetBox().getTextWhenNothingSelected(), "Preset");
-        EXPECT_EQ (panel->getPresetManager().getCurrentPresetName().toString(), "");
+        EXPECT_EQ (itemsOf (row->getPresetBox()), juce::StringArray ("Other"));
+        EXPECT_EQ (row->getPresetBox().getSelectedId(), 0);
+        EXPECT_EQ (row->getPresetBox().getTextWhenNothingSelected(), "Preset");
+        EXPECT_EQ (row->getPresetManager().getCurrentPresetName().toString(), "");
     }
 
     // With nothing selected there is nothing to delete.
@@ -538,10 +538,10 @@ TEST_F (PresetRowTest, savingOverAPresetAsksAndReplacesOnlyWhenAnswered)
     EXPECT_EQ (presetFiles(), juce::StringArray ({ "Snare.preset", "kick.preset" }));
     EXPECT_EQ (dataHome.getChildFile ("Trash/files/Kick.preset").loadFileAsString(), old);
 
-    for (auto* panel : { &left, &right })
+    for (auto* row : { &left, &right })
     {
-        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "kick", "Snare" }));
-        EXPECT_EQ (panel->getPresetBox().getText(), "kick");
+        EXPECT_EQ (itemsOf (row->getPresetBox()), juce::StringArray ({ "kick", "Snare" }));
+        EXPECT_EQ (row->getPresetBox().getText(), "kick");
     }
 
     click (right.getReloadButton());
@@ -593,8 +593,8 @@ TEST_F (PresetRowTest, importingSeveralFilesNamesEachOneRefused)
     ASSERT_EQ (answers.size(), 1u);
     answers[0] (0);
 
-    for (auto* panel : { &left, &right })
-        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "Bright", "Warm" }));
+    for (auto* row : { &left, &right })
+        EXPECT_EQ (itemsOf (row->getPresetBox()), juce::StringArray ({ "Bright", "Warm" }));
 
     EXPECT_EQ (right.getPresetBox().getText(), "Warm");
     EXPECT_EQ (left.getPresetBox().getSelectedId(), 0);
@@ -674,11 +674,60 @@ TEST_F (PresetRowTest, importingATakenNameAsksToReplaceOrKeepBoth)
                                                    "snare 2.preset" }));
     EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Kick.preset").existsAsFile());
 
-    for (auto* panel : { &left, &right })
-        EXPECT_EQ (itemsOf (panel->getPresetBox()), juce::StringArray ({ "Bad", "Hat", "KICK", "Snare", "snare 2", "Tom" }));
+    for (auto* row : { &left, &right })
+        EXPECT_EQ (itemsOf (row->getPresetBox()), juce::StringArray ({ "Bad", "Hat", "KICK", "Snare", "snare 2", "Tom" }));
 
     // The right box showed the preset replaced; it now names none, as after a deletion.
     EXPECT_EQ (right.getPresetBox().getSelectedId(), 0);
     pick (left, "KICK");
     EXPECT_EQ (real ("gain_mid_left"), -5.0f);
+}
+
+// The row on its own tells its owner before and after each load, loaded or
+// not, so that the owner can hold the channel's values back and send them
+// whole; a failure is told only once the load is over.
+TEST (PresetRow, aLoadRunsBetweenTheOwnersHooksAndAFailureIsToldAfterThem)
+{
+    HidControlThread::Options stepped;
+    stepped.startThread = false;
+    ScratchFolders folders;
+    AudioPluginAudioProcessor processor { stepped };
+    const auto set = [&processor] (const juce::String& id, float real)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (real));
+    };
+    const auto gain = [&processor] { return juce::String (juce::roundToInt (processor.parameters.getRawParameterValue ("gain_mid_right")->load())); };
+
+    set ("gain_mid_left", 2.0f);
+    PresetManager (processor.parameters, folders.presets, folders.logs).savePreset ("Warm", "left");
+    folders.presets.getChildFile ("Words.preset").replaceWithText ("just some words");
+
+    PresetRow row (processor.parameters, "right", folders.presets, folders.logs);
+    ArtworkCache artwork;
+    row.setUp (nullptr, artwork);
+    set ("gain_mid_right", -6.0f);
+
+    juce::StringArray events;
+    row.onLoadStarting = [&] { events.add ("starting at " + gain()); };
+    row.onLoadFinished = [&] { events.add ("finished at " + gain() + " showing " + row.getPresetBox().getText()); };
+    row.onLoadFailure = [&] (const juce::Result&) { events.add ("failed"); };
+
+    struct Case { const char* name; juce::StringArray expected; };
+    const Case cases[] {
+        { "Warm", { "starting at -6", "finished at 2 showing Warm" } },
+        { "Words", { "starting at 2", "finished at 2 showing Warm", "failed" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& box = row.getPresetBox();
+
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (box.getItemText (i) == c.name)
+                box.setSelectedItemIndex (i, juce::sendNotificationSync);
+
+        EXPECT_EQ (events.joinIntoString (", "), c.expected.joinIntoString (", ")) << c.name;
+        events.clear();
+    }
 }
