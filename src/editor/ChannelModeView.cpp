@@ -2,6 +2,8 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr int modeRadioGroup = 1001;
