@@ -1,3 +1,4 @@
+#include "AboutBox.h"
 #include "AudioPluginAudioProcessorEditor.h"
 #include "Knob.h"
 #include "NullPanel.h"
@@ -127,6 +128,20 @@ namespace
         return {};
     }
 
+    /** The first component of that name inside parent, at any depth. */
+    juce::Component* findByName (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* child : parent.getChildren())
+            if (child->getName() == name)
+                return child;
+
+        for (auto* child : parent.getChildren())
+            if (auto* found = findByName (*child, name))
+                return found;
+
+        return nullptr;
+    }
+
     bool rightChannelLinked (AudioPluginAudioProcessorEditor& e)
     {
         auto& panel = e.getRightPanel();
@@ -198,10 +213,10 @@ TEST_F (EditorTest, enablingTheRightChannelSnapsItsControlsToTheirParameters)
 TEST_F (EditorTest, statusLineShowsTheLinkAndTheFirmware)
 {
     auto& e = open();
-    auto& info = e.getInfoLabel();
-    e.timerCallback();
+    auto& info = e.getStatusBar().getInfoLabel();
+    e.getLinkStatus().update();
     EXPECT_EQ (info.getText(), "Info: Disconnected");
-    EXPECT_EQ (info.findColour (juce::Label::textColourId), AudioPluginAudioProcessorEditor::infoColour);
+    EXPECT_EQ (info.findColour (juce::Label::textColourId), StatusBar::infoColour);
 
     struct Case { std::array<std::uint8_t, 3> firmware; const char* text; bool warning; };
     const Case cases[] {
@@ -215,10 +230,10 @@ TEST_F (EditorTest, statusLineShowsTheLinkAndTheFirmware)
     for (auto& c : cases)
     {
         connect (c.firmware);
-        e.timerCallback();
+        e.getLinkStatus().update();
         EXPECT_EQ (info.getText(), c.text);
         EXPECT_EQ (info.findColour (juce::Label::textColourId),
-                   c.warning ? AudioPluginAudioProcessorEditor::warningColour : AudioPluginAudioProcessorEditor::infoColour);
+                   c.warning ? StatusBar::warningColour : StatusBar::infoColour);
         link.queueDisconnect();
         link.processNextCommand();
     }
@@ -228,13 +243,13 @@ TEST_F (EditorTest, statusLineShowsTheLinkAndTheFirmware)
     link.refreshDeviceList();
     link.queueConnect (unitName);
     link.processNextCommand();
-    e.timerCallback();
+    e.getLinkStatus().update();
     EXPECT_TRUE (info.getText().startsWith ("Info: Cannot open " + unitName + ": ")) << info.getText();
     EXPECT_GT (info.getText().length(), ("Info: Cannot open " + unitName + ": ").length());
 
     link.queueDisconnect();
     link.processNextCommand();
-    e.timerCallback();
+    e.getLinkStatus().update();
     EXPECT_EQ (info.getText(), "Info: Disconnected");
 }
 
@@ -242,9 +257,9 @@ TEST_F (EditorTest, withNoUnitEverSeenTheStatusLineTellsHowToTryTheDemo)
 {
     bus.reset();
     auto& e = open();
-    auto& info = e.getInfoLabel();
+    auto& info = e.getStatusBar().getInfoLabel();
     processor.deviceWatcher.refresh();
-    e.timerCallback();
+    e.getLinkStatus().update();
     EXPECT_EQ (info.getText(), "Info: No TQ9 found; connect one, or try the demo: vostrel-tq9-control --demo");
 
     // Once a unit has been seen, its absence is a plain disconnection.
@@ -258,7 +273,7 @@ TEST_F (EditorTest, withNoUnitEverSeenTheStatusLineTellsHowToTryTheDemo)
             bus.reset();
 
         processor.deviceWatcher.refresh();
-        e.timerCallback();
+        e.getLinkStatus().update();
         EXPECT_EQ (info.getText(), "Info: Disconnected");
     }
 }
@@ -273,10 +288,10 @@ TEST_F (EditorTest, deviceBoxConnectsAndDisconnects)
     auto queued = takeQueue();
     ASSERT_EQ (queued.size(), 1u);
     EXPECT_EQ (queued[0].kind, CommandKind::disconnect);
-    EXPECT_EQ (e.getInfoLabel().getText(), "Info: Disconnected");
+    EXPECT_EQ (e.getStatusBar().getInfoLabel().getText(), "Info: Disconnected");
 
     // The watcher lists the unit on the next tick; choosing it connects and sends everything.
-    e.timerCallback();
+    e.getLinkStatus().update();
     takeQueue();
     const auto unitId = box.getItemId (box.getNumItems() - 1);
     ASSERT_EQ (box.getItemText (box.getNumItems() - 1), unitName);
@@ -289,18 +304,18 @@ TEST_F (EditorTest, deviceBoxConnectsAndDisconnects)
     EXPECT_EQ (countOf (queued, CommandKind::sendCurrentValue), (int) queued.size() - 1);
 
     // Chosen but not open yet: the box's text is darker until the unit is open.
-    e.timerCallback();
+    e.getLinkStatus().update();
     EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colour (0xff9f9f9f));
     while (link.processNextCommand()) {}
     ASSERT_TRUE (link.isConnected());
-    e.timerCallback();
+    e.getLinkStatus().update();
     EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::white);
 
     box.setSelectedId (DeviceBoxView::noDeviceItemId, juce::sendNotificationSync);
     queued = link.getQueuedCommands();
     ASSERT_FALSE (queued.empty());
     EXPECT_EQ (queued.back().kind, CommandKind::disconnect);
-    EXPECT_EQ (e.getInfoLabel().getText(), "Info: Disconnected");
+    EXPECT_EQ (e.getStatusBar().getInfoLabel().getText(), "Info: Disconnected");
     while (link.processNextCommand()) {}
     EXPECT_FALSE (link.isConnected());
 }
@@ -326,7 +341,7 @@ TEST_F (EditorTest, deviceBoxShowsTheUnitsTheProcessorFollows)
     auto& e = open();
     auto& box = e.getDeviceBox();
     auto& watcher = processor.deviceWatcher;
-    const auto darker = e.getDeviceBoxView().getDarkerColour();
+    const auto darker = e.getTopBar().getDeviceBoxView().getDarkerColour();
     ASSERT_EQ (darker, juce::Colour (0xff9f9f9f));
     EXPECT_EQ (itemsOf (box), juce::StringArray ("None", unitName));
     EXPECT_EQ (box.getText(), unitName);
@@ -413,7 +428,7 @@ TEST_F (EditorTest, brightnessSliderSendsTheUnitsBrightness)
     auto& e = open();
     takeQueue();
 
-    auto& slider = e.getBrightnessSlider().slider;
+    auto& slider = e.getSettingsMenu().getBrightnessSlider().slider;
     EXPECT_EQ (slider.getValue(), 100.0);
     EXPECT_TRUE (link.getQueuedCommands().empty());
 
@@ -443,7 +458,7 @@ TEST_F (EditorTest, settingsMenuEntriesAndResults)
     {
         std::vector<std::tuple<int, juce::String, bool>> result;
 
-        const auto menu = e.createSettingsMenu();
+        const auto menu = e.getSettingsMenu().create();
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
@@ -464,27 +479,27 @@ TEST_F (EditorTest, settingsMenuEntriesAndResults)
     // Dismissing, or a click on the slider's item, changes nothing.
     for (auto result : { 0, 5 })
     {
-        e.handleMenuResult (result);
+        e.getCommands().invoke (result);
         EXPECT_TRUE (processor.autoConnect);
         EXPECT_TRUE (link.getQueuedCommands().empty());
     }
 
-    e.handleMenuResult (2);
+    e.getCommands().invoke (EditorCommands::autoConnect);
     EXPECT_FALSE (processor.autoConnect);
     EXPECT_FALSE (std::get<2> (entries()[1]));
-    e.handleMenuResult (2);
+    e.getCommands().invoke (EditorCommands::autoConnect);
     EXPECT_TRUE (processor.autoConnect);
     EXPECT_TRUE (link.getQueuedCommands().empty());
 
-    e.handleMenuResult (6);
+    e.getCommands().invoke (EditorCommands::restoreHardwareState);
     const auto queued = takeQueue();
     ASSERT_EQ (queued.size(), 1u);
     EXPECT_EQ (queued[0].kind, CommandKind::restoreHardwareState);
     EXPECT_EQ (queued[0].control, 0);
 
-    EXPECT_EQ (AudioPluginAudioProcessorEditor::getAboutTitle(), "Vostrel TQ9 Control Beta 0.4.2");
-    EXPECT_TRUE (AudioPluginAudioProcessorEditor::getAboutText().endsWith ("please visit " + juce::String (ProductInfo::makerUrl)));
-    EXPECT_EQ (e.getVersionLabel().getText(), "V0.4.2 Beta");
+    EXPECT_EQ (AboutBox::getTitle(), "Vostrel TQ9 Control Beta 0.4.2");
+    EXPECT_TRUE (AboutBox::getText().endsWith ("please visit " + juce::String (ProductInfo::makerUrl)));
+    EXPECT_EQ (e.getStatusBar().getVersionLabel().getText(), "V0.4.2 Beta");
 }
 
 TEST_F (EditorTest, undoRedoAndTheCompareRowActOnTheSettings)
@@ -504,13 +519,13 @@ TEST_F (EditorTest, undoRedoAndTheCompareRowActOnTheSettings)
     const auto enabledItems = [&e]
     {
         std::map<int, bool> enabled;
-        const auto menu = e.createSettingsMenu();
+        const auto menu = e.getSettingsMenu().create();
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             enabled[it.getItem().itemID] = it.getItem().isEnabled;
 
-        return std::make_pair (enabled[AudioPluginAudioProcessorEditor::undoItem],
-                               enabled[AudioPluginAudioProcessorEditor::redoItem]);
+        return std::make_pair (enabled[EditorCommands::undo],
+                               enabled[EditorCommands::redo]);
     };
 
     turn (3.0f);
@@ -523,44 +538,44 @@ TEST_F (EditorTest, undoRedoAndTheCompareRowActOnTheSettings)
     EXPECT_EQ (enabledItems(), std::make_pair (false, true));
     EXPECT_TRUE (e.keyPressed (juce::KeyPress ('y', command, 0)));
     EXPECT_EQ (gain(), 3.0f);
-    e.handleMenuResult (AudioPluginAudioProcessorEditor::undoItem);
+    e.getCommands().invoke (EditorCommands::undo);
     EXPECT_EQ (gain(), 0.0f);
     EXPECT_TRUE (e.keyPressed (juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_EQ (gain(), 3.0f);
     EXPECT_FALSE (e.keyPressed (juce::KeyPress ('z')));
 
     // B, changed on its own, then A again; the buttons follow undo too.
-    e.getCompareButton (true).triggerClick();
+    e.getTopBar().getCompareButton (true).triggerClick();
     MessagePump::flush();
     EXPECT_TRUE (history.isShowingB());
     EXPECT_EQ (gain(), 0.0f);
     turn (-2.0f);
-    e.getCompareButton (false).triggerClick();
+    e.getTopBar().getCompareButton (false).triggerClick();
     MessagePump::flush();
     EXPECT_EQ (gain(), 3.0f);
-    EXPECT_TRUE (e.getCompareButton (false).getToggleState());
+    EXPECT_TRUE (e.getTopBar().getCompareButton (false).getToggleState());
 
-    e.handleMenuResult (AudioPluginAudioProcessorEditor::undoItem);
+    e.getCommands().invoke (EditorCommands::undo);
     MessagePump::flush();
     EXPECT_EQ (gain(), -2.0f);
-    EXPECT_TRUE (e.getCompareButton (true).getToggleState());
-    EXPECT_FALSE (e.getCompareButton (false).getToggleState());
+    EXPECT_TRUE (e.getTopBar().getCompareButton (true).getToggleState());
+    EXPECT_FALSE (e.getTopBar().getCompareButton (false).getToggleState());
 
     // The copy menu.
     std::vector<juce::String> copies;
-    const auto copyMenu = e.createCopyMenu();
+    const auto copyMenu = e.getTopBar().createCopyMenu();
 
     for (juce::PopupMenu::MenuItemIterator it (copyMenu); it.next();)
         copies.push_back (it.getItem().text);
 
     EXPECT_EQ (copies, (std::vector<juce::String> { "copy A to B", "copy B to A" }));
-    e.handleCopyMenuResult (AudioPluginAudioProcessorEditor::copyBToAItem);
-    e.getCompareButton (false).triggerClick();
+    e.getCommands().invoke (EditorCommands::copyBToA);
+    e.getTopBar().getCompareButton (false).triggerClick();
     MessagePump::flush();
     EXPECT_EQ (gain(), -2.0f);
     turn (5.0f);
-    e.handleCopyMenuResult (AudioPluginAudioProcessorEditor::copyAToBItem);
-    e.getCompareButton (true).triggerClick();
+    e.getCommands().invoke (EditorCommands::copyAToB);
+    e.getTopBar().getCompareButton (true).triggerClick();
     MessagePump::flush();
     EXPECT_EQ (gain(), 5.0f);
 }
@@ -587,10 +602,10 @@ TEST_F (EditorTest, theKeyboardReachesTheControlsInReadingOrder)
     setMode (ParameterSet::Mode::dualMono);
     MessagePump::flush();
 
-    const auto order = e.createKeyboardFocusTraverser()->getAllComponents (&e);
+    // The order Tab follows, through the bars' controls too.
     juce::StringArray names;
 
-    for (auto* c : order)
+    for (auto* c : juce::KeyboardFocusTraverser().getAllComponents (&e))
         names.add (c->getName());
 
     // The top bar from left to right, the mode buttons, each channel by rows, the bottom bar.
@@ -612,7 +627,7 @@ TEST_F (EditorTest, theKeyboardReachesTheControlsInReadingOrder)
     EXPECT_EQ (mode(), (int) ParameterSet::Mode::dualMono);
 
     // The settings menu lists the keys.
-    const auto menu = e.createSettingsMenu();
+    const auto menu = e.getSettingsMenu().create();
     const juce::PopupMenu* keys = nullptr;
 
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -625,7 +640,7 @@ TEST_F (EditorTest, theKeyboardReachesTheControlsInReadingOrder)
     for (juce::PopupMenu::MenuItemIterator it (*keys); it.next();)
         listed.push_back (it.getItem().shortcutKeyDescription);
 
-    EXPECT_EQ (listed.size(), AudioPluginAudioProcessorEditor::getShortcuts().size());
+    EXPECT_EQ (listed.size(), e.getCommands().getShortcuts().size());
     EXPECT_NE (std::find (listed.begin(), listed.end(), "Page Down"), listed.end());
 }
 
@@ -636,7 +651,7 @@ TEST_F (EditorTest, tooltipsNameTheModesAndSayWhyTheRightChannelIsGreyed)
     EXPECT_EQ (selector.dualMonoButton.getTooltip(), "Dual Mono");
     EXPECT_EQ (selector.stereoButton.getTooltip(), "Stereo");
     EXPECT_EQ (selector.midSideButton.getTooltip(), "Mid Side");
-    EXPECT_TRUE (e.getSettingsButton().getTooltip().startsWith ("Settings"));
+    EXPECT_TRUE (e.getStatusBar().getSettingsButton().getTooltip().startsWith ("Settings"));
     EXPECT_TRUE (e.getLeftPanel().getNextButton().getTooltip().contains ("Page Down"));
 
     auto& rightKnob = e.getRightPanel().getKnobs().getKnob (0);
@@ -660,7 +675,7 @@ TEST_F (EditorTest, tooltipsNameTheModesAndSayWhyTheRightChannelIsGreyed)
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (AudioPluginAudioProcessorEditor::describeUnit (c.box, c.connected), c.tip);
+        EXPECT_EQ (TopBar::describeUnit (c.box, c.connected), c.tip);
 }
 
 TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile)
@@ -679,8 +694,8 @@ TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile
     EXPECT_TRUE (folders.presets.getChildFile ("Dropped.preset").existsAsFile());
     EXPECT_TRUE (e.getLeftPanel().getPresetManager().getPresetNames().contains ("Dropped"));
     EXPECT_EQ (e.getRightPanel().getPresetBox().getItemText (0), "Dropped");
-    e.timerCallback();
-    EXPECT_EQ (e.getInfoLabel().getText(), "Info: 1 preset imported");
+    e.getLinkStatus().update();
+    EXPECT_EQ (e.getStatusBar().getInfoLabel().getText(), "Info: 1 preset imported");
 
     // A name taken is asked about, and only what came in at once is counted.
     PresetManager (processor.parameters, elsewhere, folders.logs).savePreset ("Second", "left");
@@ -692,8 +707,8 @@ TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile
     };
     e.filesDropped ({ file, elsewhere.getChildFile ("Second.preset").getFullPathName(), file }, 10, 10);
     EXPECT_EQ (asked, 2);
-    e.timerCallback();
-    EXPECT_EQ (e.getInfoLabel().getText(), "Info: 1 preset imported");
+    e.getLinkStatus().update();
+    EXPECT_EQ (e.getStatusBar().getInfoLabel().getText(), "Info: 1 preset imported");
 }
 
 // A value typed into a knob's box that gives none leaves the knob and its
@@ -736,10 +751,10 @@ TEST_F (EditorTest, aRefusedTypedValueKeepsTheKnobAndTheStatusLineSaysWhy)
         ASSERT_NE (box, nullptr);
         box->setText (c.typed, juce::sendNotificationSync);
         MessagePump::flush();
-        e.timerCallback();
+        e.getLinkStatus().update();
 
         EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(), c.expected);
-        EXPECT_EQ (e.getInfoLabel().getText(), c.status != nullptr ? c.status : "Info: Disconnected");
+        EXPECT_EQ (e.getStatusBar().getInfoLabel().getText(), c.status != nullptr ? c.status : "Info: Disconnected");
         EXPECT_EQ (box->getText(), knob->getTextFromValue (c.expected));
     }
 }
@@ -755,7 +770,7 @@ TEST (AboutBox, namesTheFormatsThisSystemGets)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (AudioPluginAudioProcessorEditor::describePluginFormats (c.formats), c.text) << c.formats.joinIntoString (",");
+        EXPECT_EQ (AboutBox::describePluginFormats (c.formats), c.text) << c.formats.joinIntoString (",");
 
     // Windows gets the VST3 alone, Linux the VST3 and the LV2; neither an AU.
    #if JUCE_WINDOWS
@@ -763,8 +778,8 @@ TEST (AboutBox, namesTheFormatsThisSystemGets)
    #else
     const auto expected = "\n \n Plugin: VST3 or LV2 \n";
    #endif
-    EXPECT_TRUE (AudioPluginAudioProcessorEditor::getAboutText().contains (expected))
-        << AudioPluginAudioProcessorEditor::getAboutText();
+    EXPECT_TRUE (AboutBox::getText().contains (expected))
+        << AboutBox::getText();
 }
 
 TEST_F (EditorTest, layOutMatchesTheFrame)
@@ -785,16 +800,9 @@ TEST_F (EditorTest, layOutMatchesTheFrame)
 
     for (auto& c : cases)
     {
-        auto* child = [&e, &c]() -> juce::Component*
-        {
-            for (auto* ch : e.getChildren())
-                if (ch->getName() == c.name)
-                    return ch;
-            return nullptr;
-        }();
-
+        auto* child = findByName (e, c.name);
         ASSERT_NE (child, nullptr) << c.name;
-        EXPECT_EQ (child->getBounds(), c.bounds) << c.name;
+        EXPECT_EQ (e.getLocalArea (child->getParentComponent(), child->getBounds()), c.bounds) << c.name;
     }
 
     auto& presetBox = e.getRightPanel().getPresetBox();
