@@ -163,7 +163,7 @@ public:
     /** The name of the preset last saved or loaded on this channel. */
     juce::Value& getCurrentPresetName() noexcept { return currentPresetName; }
 
-    /** The file this store logs to. */
+    /** The file this manager logs to. */
     juce::File getLogFile() const { return logger->getLogFile(); }
 
 private:

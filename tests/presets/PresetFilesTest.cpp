@@ -4,21 +4,6 @@
 #include "SafeXmlParser.h"
 #include "ScopedEnvironmentVariable.h"
 
-namespace
-{
-    /** Every file and folder in a folder, hidden ones included, by name. */
-    juce::StringArray listing (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            names.add (file.getFileName());
-
-        names.sort (false);
-        return names;
-    }
-}
-
 // A name that cannot be a plain file name on every system is refused with the
 // reason before anything is written.
 TEST (PresetFiles, namesThatCannotBeFileNamesAreRefusedBeforeAnythingIsWritten)

@@ -22,17 +22,6 @@ namespace
     {
         return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
     }
-
-    juce::StringArray listing (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            names.add (file.getFileName());
-
-        names.sort (false);
-        return names;
-    }
 }
 
 TEST (PresetStore, createsItsFolderWithAnyMissingParents)
