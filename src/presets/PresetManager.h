@@ -2,17 +2,22 @@
 
 #include "ChannelValues.h"
 #include "PresetLog.h"
+#include "PresetStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 //==============================================================================
 /**
-    The preset store of one channel panel: named presets of one channel's 17
-    values, kept as files in a folder shared by every user of the machine.
+    The presets of one channel panel: named presets of one channel's 17
+    values, kept as files in a folder shared by every user of the machine
+    (a PresetStore), their names as PresetNames allows and their documents as
+    PresetDocument reads them. This class saves the channel's values, installs
+    a preset's values on the channel and keeps the current preset, logging
+    each load.
 
-    A preset file is therefore untrusted input: a file that cannot be read as a
-    preset leaves the state unchanged, and the values of one that can are made
-    finite and limited to their ranges before they are installed.
+    A preset file is untrusted input: a file that cannot be read as a preset
+    leaves the state unchanged, and the values of one that can are made finite
+    and limited to their ranges before they are installed.
 
     A channel is named by its text, "left" or "right". Everything runs on the
     message thread.
@@ -25,33 +30,15 @@ public:
                             const juce::File& folder = getDefaultPresetFolder(),
                             const juce::File& logFolder = PresetLog::getDefaultFolder());
 
-    /** "Tamberlyn_Audio/Vostrel_TQ9_Control" in the user's data folder on Linux
-        ($XDG_DATA_HOME, by default ~/.local/share), in the common documents
-        folder elsewhere. */
-    static juce::File getDefaultPresetFolder();
+    /** The folder presets are kept in: PresetStore::getDefaultFolder(). */
+    static juce::File getDefaultPresetFolder() { return PresetStore::getDefaultFolder(); }
 
-    /** A file's name without its last extension; the whole name when it has none. */
-    static juce::String getPresetName (const juce::File& file);
+    /** A file's name without its last extension: PresetStore::getName(). */
+    static juce::String getPresetName (const juce::File& file) { return PresetStore::getName (file); }
 
-    /** Whether a name can be a preset's; the failure's message is the reason, as
-        the end of a sentence. Presets move between systems, so the name must make
-        a plain file name on each: no folder separator, nothing Windows forbids in
-        a file name or keeps for a device, no control character, no leading dot
-        (the file would be hidden), and at most maximumFileNameBytes of UTF-8 with
-        the extension. */
+    /** Whether a name can be a preset's, as PresetNames::check decides; the
+        failure's message is the reason, as the end of a sentence. */
     juce::Result checkPresetName (const juce::String& name) const;
-
-    /** The longest preset file name, in bytes of UTF-8. Systems allow 255 bytes
-        (or UTF-16 units, never more than the bytes); the rest leaves room for what
-        a save, the trash and a copy add to the name. */
-    static constexpr int maximumFileNameBytes = 200;
-
-    /** Orders preset names ignoring case, in every script and whatever the
-        process's locale: 0 when the names are one preset ("Élan" and "élan",
-        "ΣΟΦΙΑ" and "σοφια"), as their files are one on Windows and macOS.
-        Characters fold by Unicode's simple case mappings, not by the C
-        locale's, which fold ASCII alone; accents and other marks still count. */
-    static int compareNames (const juce::String& a, const juce::String& b);
 
     //==============================================================================
     /** The presets directly in the folder, by name ignoring case; every step
@@ -134,8 +121,7 @@ public:
         result names its file and the reason. An empty name loads nothing. */
     juce::Result loadPreset (const juce::String& name, const juce::String& channel);
 
-    /** The document held by a preset file's bytes; nullptr when there are too
-        many of them, they are not text or not a preset document we can read. */
+    /** The document held by a preset file's bytes: PresetDocument::parse(). */
     static std::unique_ptr<juce::XmlElement> parsePresetData (const juce::MemoryBlock& data);
 
     /** Installs the values of a preset document on the channel, made safe
@@ -171,17 +157,14 @@ public:
     juce::ValueTree getStereoValueTree (const juce::ValueTree& preset, const juce::String& channel) const;
 
     //==============================================================================
-    const juce::File& getPresetFolder() const noexcept { return presetFolder; }
-    const juce::String& getPresetExtension() const noexcept { return presetExtension; }
+    const juce::File& getPresetFolder() const noexcept { return store.getFolder(); }
+    const juce::String& getPresetExtension() const noexcept { return store.getExtension(); }
 
     /** The name of the preset last saved or loaded on this channel. */
     juce::Value& getCurrentPresetName() noexcept { return currentPresetName; }
 
-    /** The file this store logs to. */
+    /** The file this manager logs to. */
     juce::File getLogFile() const { return logger->getLogFile(); }
-
-    static constexpr const char* paramType = "PARAM";
-    static constexpr const char* versionType = "VERSION";
 
 private:
     enum class Step
@@ -192,7 +175,6 @@ private:
     };
 
     juce::Result loadStepped (Step step, const juce::String& channel);
-    juce::File getPresetFile (const juce::String& name) const;
 
     /** The file of the preset a name names in any case; the name's own file when none is listed. */
     juce::File findPresetFile (const juce::String& name) const;
@@ -201,17 +183,9 @@ private:
         as many as earlier versions left here. */
     juce::Array<juce::File> findFilesOfName (const juce::String& name) const;
 
-    /** The whole state with the document's values on the channel, made safe to install. */
-    juce::ValueTree getSafeState (const juce::XmlElement& document, const juce::String& channel) const;
-
-    /** A preset file's document of the channel's values in a state, with the version. */
-    std::unique_ptr<juce::XmlElement> createPresetXml (const juce::ValueTree& state, const juce::String& channel) const;
-
-    juce::File presetFolder;
-    juce::String presetExtension { "preset" };
+    PresetStore store;
     juce::Value currentPresetName;
     juce::AudioProcessorValueTreeState* parameters = nullptr;
-    juce::String presetVersion { "1" };
     std::unique_ptr<juce::FileLogger> logger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

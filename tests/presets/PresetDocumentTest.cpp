@@ -1,3 +1,4 @@
+#include "PresetDocument.h"
 #include "PresetRig.h"
 
 #include <set>
@@ -178,4 +179,59 @@ TEST (PresetDocument, idsWithAChannelSuffixLoadNothingUseful)
 
     for (const auto* baseId : ChannelValues::presetOrder())
         EXPECT_EQ (stateValue (state, juce::String (baseId) + "_right"), "") << baseId;
+}
+
+// A preset file reads in every encoding a text editor may save it in, and up
+// to the last byte a preset may have.
+TEST (PresetDocument, aFileReadsInEachTextEncodingAndUpToItsSizeLimit)
+{
+    const auto text = goldenText();
+
+    const auto utf16 = [&text] (bool bigEndian, bool withMark)
+    {
+        juce::MemoryOutputStream out;
+
+        if (withMark)
+            out.writeShort ((short) (bigEndian ? 0xfffe : 0xfeff));
+
+        for (const auto c : text)
+            bigEndian ? out.writeShortBigEndian ((short) c) : out.writeShort ((short) c);
+
+        return out.getMemoryBlock();
+    };
+
+    const auto utf8 = [] (const juce::String& t) { return juce::MemoryBlock (t.toRawUTF8(), t.getNumBytesAsUTF8()); };
+    const auto paddedTo = [&] (size_t size) { return utf8 (text + juce::String::repeatedString (" ", (int) (size - text.getNumBytesAsUTF8()))); };
+
+    struct Case { const char* what; juce::MemoryBlock bytes; const char* problem; };
+    const Case cases[] {
+        { "UTF-8", utf8 (text), nullptr },
+        { "UTF-8 with its mark", utf8 (juce::String::charToString (0xfeff) + text), nullptr },
+        { "UTF-16, little-endian", utf16 (false, true), nullptr },
+        { "UTF-16, big-endian", utf16 (true, true), nullptr },
+        { "UTF-16 without its mark", utf16 (false, false), "it is damaged or not a preset." },
+        { "the largest", paddedTo (PresetDocument::maximumBytes), nullptr },
+        { "a byte more", paddedTo (PresetDocument::maximumBytes + 1), "it is larger than a preset can be." },
+    };
+
+    PresetRig rig;
+    const auto file = rig.root.getChildFile ("Encoded.preset");
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        juce::String problem;
+        juce::MemoryBlock data;
+        const auto document = PresetDocument::read (file, problem, data);
+
+        EXPECT_EQ (problem, c.problem != nullptr ? c.problem : "") << c.what;
+        EXPECT_EQ (document != nullptr, c.problem == nullptr) << c.what;
+
+        if (document != nullptr)
+        {
+            const auto state = PresetDocument::withPresetValues (rig.processor.parameters.copyState(),
+                                                                 juce::ValueTree::fromXml (*document), "left");
+            EXPECT_EQ (PresetDocument::getValues (state, "left").get ("hi_cut"), "40000.0") << c.what;
+        }
+    }
 }

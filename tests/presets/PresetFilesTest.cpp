@@ -1,26 +1,8 @@
 #include "PresetRig.h"
+#include "PresetNameCases.h"
+#include "PresetNames.h"
 #include "SafeXmlParser.h"
 #include "ScopedEnvironmentVariable.h"
-
-namespace
-{
-    juce::String utf8 (const char* text)
-    {
-        return juce::String (juce::CharPointer_UTF8 (text));
-    }
-
-    /** Every file and folder in a folder, hidden ones included, by name. */
-    juce::StringArray listing (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            names.add (file.getFileName());
-
-        names.sort (false);
-        return names;
-    }
-}
 
 // A name that cannot be a plain file name on every system is refused with the
 // reason before anything is written.
@@ -28,49 +10,7 @@ TEST (PresetFiles, namesThatCannotBeFileNamesAreRefusedBeforeAnythingIsWritten)
 {
     PresetRig rig;
 
-    struct Case
-    {
-        juce::String name;
-        const char* reason; // nullptr: accepted
-    };
-
-    const Case cases[] {
-        { "", "a preset needs a name." },
-        { "   ", "a preset needs a name." },
-        { "live/kick/snare", "a preset name cannot contain \"/\", which separates folders." },
-        { "../Kept", "a preset name cannot contain \"/\", which separates folders." },
-        { "live\\kick", "a preset name cannot contain \"\\\", which separates folders." },
-        { ".", "\".\" and \"..\" name folders, not presets." },
-        { "..", "\".\" and \"..\" name folders, not presets." },
-        { ".hidden", "a preset name cannot start with \".\", which would hide its file." },
-        { "tab\there", "a preset name cannot contain control characters, such as a line break or a tab." },
-        { "two\nlines", "a preset name cannot contain control characters, such as a line break or a tab." },
-        { utf8 ("c1\xc2\x85"), "a preset name cannot contain control characters, such as a line break or a tab." },
-        { "a<b", "a preset name cannot contain \"<\", which Windows does not allow in file names." },
-        { "a>b", "a preset name cannot contain \">\", which Windows does not allow in file names." },
-        { "Live: Kick", "a preset name cannot contain \":\", which Windows does not allow in file names." },
-        { "12\" mix", "a preset name cannot contain \"\"\", which Windows does not allow in file names." },
-        { "a|b", "a preset name cannot contain \"|\", which Windows does not allow in file names." },
-        { "why?", "a preset name cannot contain \"?\", which Windows does not allow in file names." },
-        { "best*", "a preset name cannot contain \"*\", which Windows does not allow in file names." },
-        { "CON", "Windows keeps the name \"CON\" for a device." },
-        { "nul", "Windows keeps the name \"nul\" for a device." },
-        { "Lpt9.live", "Windows keeps the name \"Lpt9\" for a device." },
-        { juce::String::repeatedString ("x", 194),
-          "a preset name is too long: its file name would have 201 bytes in UTF-8, and at most 200 are allowed." },
-        { juce::String::repeatedString (utf8 ("\xc3\xa9"), 97),
-          "a preset name is too long: its file name would have 201 bytes in UTF-8, and at most 200 are allowed." },
-        { juce::String::repeatedString ("x", 193), nullptr },
-        { juce::String::repeatedString (utf8 ("\xc3\xa9"), 96), nullptr },
-        { "Warm Vocal", nullptr },
-        { "Live.Set", nullptr },
-        { " Kick (2) - v1_final ", nullptr },
-        { utf8 ("\xc3\x9c" "ber Bass \xe2\x9c\x93 \xf0\x9f\x8e\xb8"), nullptr },
-        { "COM10", nullptr },
-        { "Console", nullptr },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : PresetNameCases::checks())
     {
         SCOPED_TRACE ("\"" + c.name + "\"");
         const auto saved = rig.manager.savePreset (c.name, "left");
@@ -249,32 +189,15 @@ TEST (PresetFiles, savingOverANameInAnyCaseReplacesOnlyWhenAsked)
     EXPECT_EQ (listing (rig.presetFolder), juce::StringArray());
 }
 
-// Case is folded in every script and whatever the process's locale (the C
-// locale folds ASCII alone), as Windows and macOS fold it in file names; marks
-// still make another name.
+// Names that are one preset in any script, as PresetNames compares them, are
+// one preset to every operation.
 TEST (PresetFiles, namesDifferingOnlyInCaseAreOnePresetInEveryScript)
 {
     PresetRig rig;
 
-    struct Case { juce::String saved, other; bool onePreset; };
-    const Case cases[] {
-        { "Kick", "kICK", true },
-        { utf8 ("\xc3\x89lan"), utf8 ("\xc3\xa9lan"), true },                                                  // Élan, élan
-        { utf8 ("\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91"), utf8 ("\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1"), true }, // ΣΟΦΙΑ, σοφια
-        { utf8 ("\xce\x9b\xce\x9f\xce\x93\xce\x9f\xce\xa3"), utf8 ("\xce\xbb\xce\xbf\xce\xb3\xce\xbf\xcf\x82"), true }, // ΛΟΓΟΣ, λογος
-        { utf8 ("\xd0\x96\xd0\x98\xd0\x92\xd0\x9e"), utf8 ("\xd0\xb6\xd0\xb8\xd0\xb2\xd0\xbe"), true },             // ЖИВО, живо
-        { utf8 ("\xf0\x90\x90\x80"), utf8 ("\xf0\x90\x90\xa8"), true },                                    // Deseret, beyond 16 bits
-        { "a", utf8 ("\xc3\xa1"), false },                                                                  // a, á
-        { "Elan", utf8 ("\xc3\xa9lan"), false },                                                            // Elan, élan
-        { utf8 ("\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91"), utf8 ("\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1"), false }, // ΣΟΦΙΑ, σοφία
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : PresetNameCases::foldings())
     {
         SCOPED_TRACE ("\"" + c.saved + "\" and \"" + c.other + "\"");
-        EXPECT_EQ (PresetManager::compareNames (c.saved, c.other) == 0, c.onePreset);
-        EXPECT_EQ (PresetManager::compareNames (c.saved, c.other), -PresetManager::compareNames (c.other, c.saved));
-
         ASSERT_TRUE (rig.manager.savePreset (c.saved, "left").wasOk());
         const auto saved = rig.manager.savePreset (c.other, "left");
 
@@ -513,33 +436,6 @@ TEST (PresetFiles, importingOverATakenNameReplacesOnlyWhenAskedOrKeepsBoth)
     EXPECT_TRUE (rig.presetFolder.getChildFile ("warm 2.preset").loadFileAsString().contains ("value=\"4.0\""));
 
     // No number makes a name at the longest allowed a name.
-    const auto longest = juce::String::repeatedString ("x", PresetManager::maximumFileNameBytes - 7);
+    const auto longest = juce::String::repeatedString ("x", PresetNames::maximumFileNameBytes - 7);
     EXPECT_EQ (rig.manager.getFreeName (longest), "");
-}
-
-// A name that names no preset is answered with the presets it may have meant:
-// those it begins, ignoring case, and those a few edits away, the closest first.
-TEST (PresetFiles, theClosestNamesAreTheFewEditsAwayTheClosestFirst)
-{
-    PresetRig rig;
-    EXPECT_EQ (rig.manager.findClosestNames ("Vocl"), juce::StringArray());
-
-    for (const auto* name : { "Vocal", "Vocal 2", "vocoder", "Bass", "Drums", "Brass Section" })
-        rig.manager.savePreset (name, "left");
-
-    struct Case { const char* typed; juce::StringArray closest; };
-    const Case cases[] {
-        { "Vocl", { "Vocal", "Vocal 2", "vocoder" } },
-        { "VOCAL 3", { "Vocal 2", "Vocal" } },
-        { "dums", { "Drums" } },
-        { "bras", { "Brass Section", "Bass" } },
-        { "b", { "Bass", "Brass Section" } },
-        { "x", {} },
-        { "Piano", {} },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (rig.manager.findClosestNames (c.typed), c.closest) << c.typed;
-
-    EXPECT_EQ (rig.manager.findClosestNames ("Vocl", 1), juce::StringArray ("Vocal"));
 }

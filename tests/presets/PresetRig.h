@@ -89,6 +89,19 @@ struct PresetRig
 };
 
 //==============================================================================
+/** Every file and folder in a folder, hidden ones included, by name. */
+inline juce::StringArray listing (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (file.getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+//==============================================================================
 /** A scratch data folder and home for the test's own trash. */
 struct ScratchTrash
 {

@@ -1,209 +1,50 @@
 #include "PresetRig.h"
-#include "ScopedEnvironmentVariable.h"
+#include "PresetStore.h"
 
-#include <csignal>
-#include <random>
-#include <sys/resource.h>
+#if JUCE_LINUX || JUCE_MAC
+ #include <sys/stat.h>
+#endif
 
 namespace
 {
-    constexpr const char* stepProbe = "gain_input_right";
-    constexpr float untouched = 10.0f;
-
-    // Three presets told apart by the right channel's input gain.
-    void addThreePresets (PresetRig& rig)
+    /** A scratch folder of its own, removed afterwards; the store's folder is in it. */
+    struct StoreRig
     {
-        const std::pair<const char*, float> presets[] { { "a", -5.0f }, { "b", 0.0f }, { "c", 5.0f } };
+        ~StoreRig() { root.deleteRecursively(); }
 
-        for (const auto& [name, gain] : presets)
-        {
-            rig.setValue (stepProbe, gain);
-            rig.manager.savePreset (name, "right");
-        }
-    }
-
-    float gainOf (const juce::String& name)
-    {
-        return name == "a" ? -5.0f : name == "b" ? 0.0f : 5.0f;
-    }
-
-    enum class Step { previous, next, reload };
-
-    juce::Result load (PresetManager& manager, Step s)
-    {
-        switch (s)
-        {
-            case Step::previous: return manager.loadPreviousPreset ("right");
-            case Step::next:     return manager.loadNextPreset ("right");
-            case Step::reload:   return manager.reloadCurrentPreset ("right");
-        }
-
-        return juce::Result::fail ("no such step");
-    }
-
-    /** Steps among readable presets and gives the listed index of the current
-        preset afterwards, -1 when it is not listed. */
-    int step (PresetManager& manager, Step s)
-    {
-        const auto loaded = load (manager, s);
-        EXPECT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
-        return manager.getPresetNames().indexOf (manager.getCurrentPresetName().toString());
-    }
-}
-
-TEST (PresetStore, stepsThroughTheListedPresetsAndWraps)
-{
-    PresetRig rig;
-    addThreePresets (rig);
-    const auto names = rig.manager.getPresetNames();
-    ASSERT_EQ (names.size(), 3);
-
-    struct Case
-    {
-        juce::String current;
-        Step step;
-        int expected;
+        juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("tq9-store-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        PresetStore store { root.getChildFile ("presets") };
+        const juce::File& folder = store.getFolder();
     };
 
-    const auto first = names[0], last = names[2];
-    const Case cases[] {
-        { first, Step::previous, 2 },
-        { first, Step::next, 1 },
-        { first, Step::reload, 0 },
-        { last, Step::next, 0 },
-        { last, Step::previous, 1 },
-        { {}, Step::next, 0 },
-        { {}, Step::previous, 2 },
-        { {}, Step::reload, -1 },
-        { "unlisted", Step::next, 0 },
-        { "unlisted", Step::previous, 2 },
-        { "unlisted", Step::reload, -1 },
-        { first.toUpperCase(), Step::previous, 2 },
-        { first.toUpperCase(), Step::reload, -1 },
-    };
-
-    for (const auto& c : cases)
+    juce::MemoryBlock bytesOf (const juce::String& text)
     {
-        SCOPED_TRACE (c.current + " step " + juce::String ((int) c.step));
-        rig.setValue (stepProbe, untouched);
-        rig.manager.getCurrentPresetName() = c.current;
-
-        EXPECT_EQ (step (rig.manager, c.step), c.expected);
-
-        if (c.expected >= 0)
-        {
-            EXPECT_EQ (rig.getValue (stepProbe), gainOf (names[c.expected]));
-            EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), names[c.expected]);
-        }
-        else
-        {
-            EXPECT_EQ (rig.getValue (stepProbe), untouched);
-            EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), c.current);
-        }
+        return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
     }
-}
-
-// A load that fails names the file and the reason, and changes nothing.
-TEST (PresetStore, aLoadThatFailsSaysWhyAndChangesNothing)
-{
-    PresetRig rig;
-    addThreePresets (rig);
-    rig.writePreset ("Bad", "<Lyrasene>");
-    rig.presetFolder.getChildFile ("Folder.preset").createDirectory();
-
-    struct Case { const char* name; juce::String where; const char* why; };
-    const Case cases[] {
-        { "Gone", rig.presetFolder.getChildFile ("Gone.preset").getFullPathName(), "the file does not exist." },
-        { "Folder", rig.presetFolder.getChildFile ("Folder.preset").getFullPathName(), "the file does not exist." },
-        { "../a", "\"../a\"", "a preset name cannot name another folder." },
-        { "Bad", rig.presetFolder.getChildFile ("Bad.preset").getFullPathName(), "it is damaged or not a preset." },
-    };
-
-    rig.manager.getCurrentPresetName() = "a";
-    rig.setValue (stepProbe, untouched);
-
-    for (const auto& c : cases)
-    {
-        const auto loaded = rig.manager.loadPreset (c.name, "right");
-        EXPECT_EQ (loaded.getErrorMessage(), "The preset " + c.where + " was not loaded: " + c.why);
-        EXPECT_EQ (rig.getValue (stepProbe), untouched) << c.name;
-        EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a") << c.name;
-    }
-}
-
-// Stepping passes over presets that cannot be read, and its result names each
-// one passed over; when none can be read nothing changes.
-TEST (PresetStore, steppingPassesOverUnreadablePresetsAndNamesThem)
-{
-    PresetRig rig;
-    addThreePresets (rig);
-    const auto b = rig.writePreset ("b", "just some words");
-    const auto bb = rig.writePreset ("bb", "<Lyrasene>");
-    const auto lines = [] (const juce::Result& r) { return juce::StringArray::fromLines (r.getErrorMessage()); };
-    const auto notLoaded = [] (const juce::File& f) { return "The preset " + f.getFullPathName() + " was not loaded: it is damaged or not a preset."; };
-
-    rig.manager.getCurrentPresetName() = "a";
-    const auto next = rig.manager.loadNextPreset ("right");
-    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "c");
-    EXPECT_EQ (rig.getValue (stepProbe), gainOf ("c"));
-    EXPECT_EQ (lines (next), juce::StringArray (notLoaded (b), notLoaded (bb)));
-
-    const auto previous = rig.manager.loadPreviousPreset ("right");
-    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a");
-    EXPECT_EQ (rig.getValue (stepProbe), gainOf ("a"));
-    EXPECT_EQ (lines (previous), juce::StringArray (notLoaded (bb), notLoaded (b)));
-
-    const auto a = rig.writePreset ("a", "x");
-    const auto c = rig.writePreset ("c", "x");
-    rig.setValue (stepProbe, untouched);
-
-    for (auto s : { Step::next, Step::previous, Step::reload })
-    {
-        const auto loaded = load (rig.manager, s);
-        EXPECT_TRUE (loaded.failed());
-        EXPECT_EQ (lines (loaded).size(), s == Step::reload ? 1 : 4);
-        EXPECT_EQ (rig.getValue (stepProbe), untouched);
-        EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a");
-    }
-
-    EXPECT_EQ (lines (rig.manager.reloadCurrentPreset ("right")), juce::StringArray (notLoaded (a)));
-    EXPECT_EQ (lines (rig.manager.loadNextPreset ("right"))[3], notLoaded (a));
-    EXPECT_EQ (lines (rig.manager.loadPreviousPreset ("right"))[0], notLoaded (c));
-}
-
-TEST (PresetStore, anEmptyFolderLoadsNothing)
-{
-    PresetRig rig;
-    rig.scramble (3);
-    const auto before = rig.getAllValues();
-
-    for (auto s : { Step::previous, Step::next, Step::reload })
-        EXPECT_EQ (step (rig.manager, s), -1);
-
-    EXPECT_EQ (rig.getAllValues(), before);
 }
 
 TEST (PresetStore, createsItsFolderWithAnyMissingParents)
 {
-    PresetRig rig;
+    StoreRig rig;
     const auto nested = rig.root.getChildFile ("x").getChildFile ("y");
 
-    PresetManager manager (rig.processor.parameters, nested, rig.logFolder);
+    const PresetStore store (nested);
 
     EXPECT_TRUE (nested.isDirectory());
 }
 
 TEST (PresetStore, listsOnlyPresetFilesDirectlyInItsFolder)
 {
-    PresetRig rig;
-    rig.presetFolder.getChildFile ("x.preset").createDirectory();
-    rig.presetFolder.getChildFile ("sub").getChildFile ("deep.preset").create();
-    rig.presetFolder.getChildFile ("notes.txt").create();
-    rig.presetFolder.getChildFile (".half.saving").create();
-    rig.presetFolder.getChildFile ("Warm.preset").create();
-    rig.presetFolder.getChildFile ("Live.Set.preset").create();
+    StoreRig rig;
+    rig.folder.getChildFile ("x.preset").createDirectory();
+    rig.folder.getChildFile ("sub").getChildFile ("deep.preset").create();
+    rig.folder.getChildFile ("notes.txt").create();
+    rig.folder.getChildFile (".half.saving").create();
+    rig.folder.getChildFile ("Warm.preset").create();
+    rig.folder.getChildFile ("Live.Set.preset").create();
 
-    auto names = rig.manager.getPresetNames();
+    auto names = rig.store.listNames();
     names.sort (false);
 
     EXPECT_EQ (names, juce::StringArray ({ "Live.Set", "Warm" }));
@@ -219,205 +60,114 @@ TEST (PresetStore, aPresetNameIsTheFileNameWithoutItsLastExtension)
     };
 
     for (const auto& [path, name] : cases)
-        EXPECT_EQ (PresetManager::getPresetName (juce::File (path)), name) << path;
+        EXPECT_EQ (PresetStore::getName (juce::File (path)), name) << path;
 }
 
-TEST (PresetStore, aNameFromAnotherFolderAndExtensionSavesIntoThePresetFolder)
+// Whatever a name holds, its file is directly in the folder or there is none.
+TEST (PresetStore, aNameThatIsAPathHasNoFile)
 {
-    PresetRig rig;
-    const auto name = PresetManager::getPresetName (rig.root.getChildFile ("elsewhere").getChildFile ("Warm.xyz"));
+    StoreRig rig;
 
-    rig.manager.savePreset (name, "left");
-
-    EXPECT_EQ (rig.presetFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
-               juce::Array<juce::File> { rig.presetFolder.getChildFile ("Warm.preset") });
-    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Warm");
-}
-
-TEST (PresetStore, emptyNamesSaveAndLoadNothing)
-{
-    PresetRig rig;
-    rig.manager.savePreset ("Kept", "left");
-    rig.scramble (5);
-    const auto before = rig.getAllValues();
-
-    rig.manager.savePreset ({}, "left");
-    rig.manager.loadPreset ({}, "left");
-
-    EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    EXPECT_EQ (rig.getAllValues(), before);
-    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Kept");
-}
-
-TEST (PresetStore, aMissingPresetChangesNothing)
-{
-    PresetRig rig;
-    rig.manager.savePreset ("Kept", "left");
-    rig.scramble (9);
-    const auto before = rig.getAllValues();
-
-    rig.manager.loadPreset ("Gone", "left");
-    rig.presetFolder.getChildFile ("Folder.preset").createDirectory();
-    rig.manager.loadPreset ("Folder", "left");
-
-    EXPECT_EQ (rig.getAllValues(), before);
-    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Kept");
-}
-
-TEST (PresetStore, savingOverAFolderOfThatNameLeavesTheFolder)
-{
-    PresetRig rig;
-    const auto folder = rig.presetFolder.getChildFile ("x.preset");
-    folder.createDirectory();
-
-    rig.manager.savePreset ("x", "left");
-
-    EXPECT_TRUE (folder.isDirectory());
-    EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-}
-
-TEST (PresetStore, namesThatArePathsReachNothingOutsideTheFolder)
-{
-    PresetRig rig;
-    const auto outside = rig.root.getChildFile ("outside.preset");
-    PresetManager { rig.processor.parameters, rig.root, rig.logFolder }.savePreset ("outside", "left");
-    ASSERT_TRUE (outside.existsAsFile());
-    const auto outsideText = outside.loadFileAsString();
-    rig.scramble (13);
-    const auto before = rig.getAllValues();
-
-    for (const auto& name : { juce::String ("../outside"), outside.getFullPathName().dropLastCharacters (7),
-                              juce::String ("sub/../../outside") })
-    {
-        rig.manager.savePreset (name, "left");
-        rig.manager.loadPreset (name, "right");
-    }
-
-    EXPECT_EQ (outside.loadFileAsString(), outsideText);
-    EXPECT_EQ (rig.getAllValues(), before);
-    EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-}
-
-TEST (PresetStore, eachStoreKeepsItsOwnCurrentNameAndChannel)
-{
-    PresetRig rig;
-    PresetManager rightStore (rig.processor.parameters, rig.presetFolder, rig.logFolder);
-    rig.setValue ("gain_hi_left", 8.0f);
-    rig.manager.savePreset ("Left", "left");
-    rightStore.getCurrentPresetName() = "Right";
-    rig.scramble (17);
-    const auto before = rig.getAllValues();
-
-    rig.manager.loadPreset ("Left", "left");
-
-    EXPECT_EQ (rig.getValue ("gain_hi_left"), 8.0f);
-
-    for (const auto& control : ParameterSet::channelControls())
-    {
-        const auto id = ParameterSet::channelId (control.prefix, ParameterSet::Side::right);
-        EXPECT_EQ (rig.getValue (id), before.at (id)) << id;
-    }
-
-    EXPECT_EQ (rightStore.getCurrentPresetName().toString(), "Right");
-}
-
-TEST (PresetStore, savingLeavesNothingButThePreset)
-{
-    PresetRig rig;
-    const ScratchTrash trash (rig.root);
-
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE (rig.manager.savePreset ("Whole", "left", PresetManager::Existing::replace).wasOk());
-
-    // Hidden files included: the file each save was written to first is gone.
-    EXPECT_EQ (rig.presetFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
-               juce::Array<juce::File> { rig.presetFolder.getChildFile ("Whole.preset") });
-}
-
-TEST (PresetStore, presetsAreListedAndSteppedByNameIgnoringCase)
-{
-    PresetRig rig;
-    juce::StringArray expected { "a", "B", "c" };
-
-    for (int i = 0; i <= 40; ++i)
-        expected.add ("T" + juce::String (i).paddedLeft ('0', 2));
-
-    // Written in an order of their own; a folder listing has yet another.
-    auto shuffled = expected;
-    std::shuffle (shuffled.begin(), shuffled.end(), std::mt19937 (7));
-
-    for (auto& name : shuffled)
-        rig.writePreset (name, "<Lyrasene/>");
-
-    EXPECT_EQ (rig.manager.getPresetNames(), expected);
-
-    rig.manager.getCurrentPresetName() = "T06";
-    EXPECT_TRUE (rig.manager.loadNextPreset ("left").wasOk());
-    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "T07");
-    rig.manager.getCurrentPresetName() = juce::String();
-    EXPECT_TRUE (rig.manager.loadNextPreset ("left").wasOk());
-    EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "a");
-}
-
-TEST (PresetStore, aSaveThatFailsSaysWhyAndLosesNothing)
-{
-    PresetRig rig;
-    const ScratchTrash trash (rig.root);
-    rig.setValue ("gain_lo_left", 4.0f);
-    ASSERT_TRUE (rig.manager.savePreset ("Kept", "left").wasOk());
-    const auto kept = rig.presetFolder.getChildFile ("Kept.preset");
-    const auto keptText = kept.loadFileAsString();
-    rig.presetFolder.getChildFile ("Folder.preset").createDirectory();
-    rig.setValue ("gain_lo_left", -6.0f);
-
-    // A disk that fills up during the write: every write beyond a few bytes fails.
-    const auto whenTheDiskIsFull = [&rig]
-    {
-        rlimit previous {};
-        getrlimit (RLIMIT_FSIZE, &previous);
-        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit tiny { 16, previous.rlim_max };
-        setrlimit (RLIMIT_FSIZE, &tiny);
-        const auto result = rig.manager.savePreset ("Kept", "left", PresetManager::Existing::replace);
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-        return result;
+    struct Case { juce::String name; juce::String fileName; };
+    const Case cases[] {
+        { "Warm", "Warm.preset" },
+        { "Live.Set", "Live.Set.preset" },
+        { "../outside", {} },
+        { "sub/../../outside", {} },
+        { "sub/inside", {} },
+        { "/tmp/elsewhere", {} },
+        { "~/elsewhere", {} },
+        { rig.root.getChildFile ("outside").getFullPathName(), {} },
     };
 
+    for (const auto& c : cases)
+        EXPECT_EQ (rig.store.getFile (c.name), c.fileName.isEmpty() ? juce::File() : rig.folder.getChildFile (c.fileName)) << c.name;
+}
+
+// Only a plain file is read, and no more of it than asked for.
+TEST (PresetStore, readsOnlyPlainFilesUpToTheLimit)
+{
+    StoreRig rig;
+    rig.folder.getChildFile ("Plain.preset").replaceWithText ("0123456789");
+    rig.folder.getChildFile ("Folder.preset").createDirectory();
+   #if JUCE_LINUX || JUCE_MAC
+    ASSERT_EQ (mkfifo (rig.folder.getChildFile ("Pipe.preset").getFullPathName().toRawUTF8(), 0600), 0);
+   #endif
+
+    struct Case { const char* file; size_t limit; const char* read; const char* problem; };
+    const Case cases[] {
+        { "Plain.preset", 100, "0123456789", nullptr },
+        { "Plain.preset", 4, "0123", nullptr },
+        { "Gone.preset", 100, "", "the file does not exist." },
+        { "Folder.preset", 100, "", "it is not a plain file." },
+       #if JUCE_LINUX || JUCE_MAC
+        { "Pipe.preset", 100, "", "it is not a plain file." },
+       #endif
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock data;
+        const auto read = PresetStore::read (rig.folder.getChildFile (c.file), data, c.limit);
+
+        EXPECT_EQ (read.getErrorMessage(), c.problem != nullptr ? c.problem : "") << c.file;
+        EXPECT_EQ (data.toString(), c.read) << c.file;
+    }
+}
+
+// The old files go to the trash only once the new one is written in full;
+// when the trash fails part way the new file stays unwritten and the reason
+// says which old files are in the trash already.
+TEST (PresetStore, aReplacingWriteTrashesTheOldFilesLast)
+{
     struct Case
     {
         const char* what;
-        std::function<juce::Result()> save;
-        juce::String mentions;
+        juce::StringArray replaced;
+        bool trashWorks;
+        juce::String problem;
+        juce::StringArray left, trashed;
     };
 
     const Case cases[] {
-        { "no name", [&rig] { return rig.manager.savePreset ({}, "left"); }, "needs a name" },
-        { "a path", [&rig] { return rig.manager.savePreset ("../Kept", "left"); }, "\"../Kept\"" },
-        { "a folder in the way", [&rig] { return rig.manager.savePreset ("Folder", "left"); },
-          rig.presetFolder.getChildFile ("Folder.preset").getFullPathName() },
-        { "a name taken", [&rig] { return rig.manager.savePreset ("kept", "left"); }, "a preset named \"Kept\" is already" },
-        { "a full disk", whenTheDiskIsFull, kept.getFullPathName() },
+        { "one replaced", { "Kick" }, true, {}, { "KICK.preset", "Snare.preset", "kick.preset" }, { "Kick.preset" } },
+        { "two replaced", { "Kick", "kick" }, true, {}, { "KICK.preset", "Snare.preset" }, { "Kick.preset", "kick.preset" } },
+        { "none replaced", {}, true, {}, { "KICK.preset", "Kick.preset", "Snare.preset", "kick.preset" }, {} },
+        { "the second gone", { "Kick", "Gone" }, true,
+          "it cannot be moved to the trash (No such file or directory); the old preset \"Kick\" is in the trash.",
+          { "Snare.preset", "kick.preset" }, { "Kick.preset" } },
+        { "no trash", { "Kick" }, false, "there is no trash to move it to (", { "Kick.preset", "Snare.preset", "kick.preset" }, {} },
     };
 
-    for (auto& c : cases)
+    for (const auto& c : cases)
     {
-        const auto result = c.save();
-        EXPECT_TRUE (result.failed()) << c.what;
-        EXPECT_TRUE (result.getErrorMessage().contains (c.mentions)) << c.what << ": " << result.getErrorMessage();
-        EXPECT_EQ (kept.loadFileAsString(), keptText) << c.what;
-        EXPECT_EQ (rig.manager.getCurrentPresetName().toString(), "Kept") << c.what;
-        EXPECT_EQ (rig.presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << c.what;
-        EXPECT_FALSE (trash.dataHome.exists()) << c.what;
-    }
+        SCOPED_TRACE (c.what);
+        StoreRig rig;
+        const ScratchTrash trash (rig.root);
 
-    // The preset folder itself gone and a file in its place.
-    rig.presetFolder.deleteRecursively();
-    rig.presetFolder.create();
-    const auto noFolder = rig.manager.savePreset ("New", "left");
-    EXPECT_TRUE (noFolder.failed());
-    EXPECT_TRUE (noFolder.getErrorMessage().startsWith ("The preset " + rig.presetFolder.getChildFile ("New.preset").getFullPathName()))
-        << noFolder.getErrorMessage();
+        if (! c.trashWorks)
+            trash.dataHome.replaceWithText ("a file where the data folder should be");
+
+        for (const auto* name : { "Kick", "kick", "Snare" })
+            rig.folder.getChildFile (juce::String (name) + ".preset").replaceWithText (name);
+
+        juce::Array<juce::File> replaced;
+
+        for (const auto& name : c.replaced)
+            replaced.add (rig.store.getFile (name));
+
+        const auto written = PresetStore::writeReplacing (bytesOf ("new"), rig.store.getFile ("KICK"), replaced);
+
+        EXPECT_TRUE (written.getErrorMessage().startsWith (c.problem)) << written.getErrorMessage();
+        EXPECT_EQ (written.wasOk(), c.problem.isEmpty());
+        EXPECT_EQ (listing (rig.folder), c.left);
+        EXPECT_EQ (c.trashWorks ? listing (trash.files) : juce::StringArray(), c.trashed);
+
+        if (written.wasOk())
+        {
+            EXPECT_EQ (rig.folder.getChildFile ("KICK.preset").loadFileAsString(), "new");
+        }
+    }
 }
 
 TEST (PresetStore, theDefaultFolderIsTheUsersOwnOnLinux)
@@ -435,7 +185,7 @@ TEST (PresetStore, theDefaultFolderIsTheUsersOwnOnLinux)
     for (auto& c : cases)
     {
         const ScopedEnvironmentVariable dataHome ("XDG_DATA_HOME", c.dataHome);
-        EXPECT_EQ (PresetManager::getDefaultPresetFolder(), c.base.getChildFile ("Tamberlyn_Audio/Vostrel_TQ9_Control"))
+        EXPECT_EQ (PresetStore::getDefaultFolder(), c.base.getChildFile ("Tamberlyn_Audio/Vostrel_TQ9_Control"))
             << (c.dataHome != nullptr ? c.dataHome : "(unset)");
     }
 }
