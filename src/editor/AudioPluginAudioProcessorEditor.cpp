@@ -57,6 +57,13 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     topBar.onInfo = [this] (const juce::String& text) { showInfo (text); };
 
     modeView.onRightChannelFree = [this] { topBar.describePresetRow (rightPanel); };
+
+    processor.onPresetLoadedByCommand = [this] (const juce::String& channel, const juce::String& name)
+    {
+        for (auto* panel : { &leftPanel, &rightPanel })
+            if (panel->getChannelName() == channel)
+                panel->getPresetRow().showPresetLoadedElsewhere (name);
+    };
     modeView.setUp (*this);
 
     statusBar.getSettingsButton().onClick = [this] { settingsMenu.show (*this); };
@@ -79,6 +86,7 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
 
 AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
 {
+    processor.onPresetLoadedByCommand = nullptr;
     factoryPanel = nullptr;
 
     for (auto* title : { &leftTitle, &rightTitle })

@@ -142,6 +142,13 @@ void PresetRow::showLoadedPreset()
     presetBox.setSelectedId (id, juce::dontSendNotification);
 }
 
+void PresetRow::showPresetLoadedElsewhere (const juce::String& name)
+{
+    presetManager.getCurrentPresetName() = name;
+    // The box may not list it yet: it may have been saved or imported since.
+    fillPresetBox (presetBox, name);
+}
+
 //==============================================================================
 void PresetRow::loadAndShow (const std::function<juce::Result()>& load)
 {

@@ -134,6 +134,12 @@ public:
     juce::Button& getReloadButton()             { return reloadPresetButton; }
     PresetManager& getPresetManager()           { return presetManager; }
 
+    /** A preset loaded onto the channel elsewhere (by a command) becomes the
+        row's current one: the box shows it, and reload, previous, next and
+        save go from it.
+    */
+    void showPresetLoadedElsewhere (const juce::String& name);
+
 private:
     /** A preset picked in the box is loaded into the channel. */
     void comboBoxChanged (juce::ComboBox*) override;

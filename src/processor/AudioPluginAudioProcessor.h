@@ -100,6 +100,12 @@ public:
     /** Whether loading a saved state reconnects to the unit it names. */
     bool autoConnect = false;
 
+    /** Called on the message thread when a command loads a preset onto a
+        channel ("left" or "right"; the preset's name as listed), so that an
+        open editor's preset box shows it as if it had been picked there.
+    */
+    std::function<void (const juce::String& channel, const juce::String& name)> onPresetLoadedByCommand;
+
     /** The XML of state data, or nullptr when the data is not state data. */
     static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 

@@ -142,6 +142,9 @@ CommandRunner::Outcome CommandRunner::loadPreset (const CliCommand& command)
     if (loaded.failed())
         return failure (loaded.getErrorMessage());
 
+    if (processor.onPresetLoadedByCommand != nullptr)
+        processor.onPresetLoadedByCommand (command.channel, presetStore().getCurrentPresetName().toString());
+
     for (auto& control : ParameterSet::channelControls())
     {
         const auto id = ParameterSet::channelId (control.prefix, command.channel);

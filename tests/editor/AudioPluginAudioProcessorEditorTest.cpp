@@ -1,5 +1,7 @@
 #include "AboutBox.h"
 #include "AudioPluginAudioProcessorEditor.h"
+#include "CommandParser.h"
+#include "CommandRunner.h"
 #include "Knob.h"
 #include "NullPanel.h"
 #include "ProductInfo.h"
@@ -709,6 +711,32 @@ TEST_F (EditorTest, droppedPresetFilesAreImportedAndTheStatusLineSaysSoForAWhile
     EXPECT_EQ (asked, 2);
     e.getLinkStatus().update();
     EXPECT_EQ (e.getStatusBar().getInfoLabel().getText(), "Info: 1 preset imported");
+}
+
+// A preset a command loads onto a channel of the window's becomes that
+// channel's current one, as if picked in its box: the box shows it and Next
+// goes on from it, the other channel's box untouched.
+TEST_F (EditorTest, aPresetACommandLoadsIsTheChannelsCurrentPreset)
+{
+    auto& e = open();
+    setMode (ParameterSet::Mode::dualMono);
+
+    for (auto* name : { "Alpha", "Beta", "Gamma" })
+        PresetManager (processor.parameters, folders.presets, folders.logs).savePreset (name, "left");
+
+    auto& row = e.getLeftPanel().getPresetRow();
+    row.getPresetManager().loadPreset ("Alpha", "left");
+    e.getLeftPanel().getPresetBox().setText ("Alpha", juce::dontSendNotification);
+
+    const auto parsed = CommandParser::parse ({ "load-preset", "Beta", "--channel", "left" }, CommandParser::Origin::holderSocket);
+    ASSERT_TRUE (parsed.command.has_value()) << parsed.problem;
+    const auto outcome = CommandRunner (processor, { folders.presets, folders.logs }).run (*parsed.command);
+    ASSERT_EQ (outcome.exitCode, ExitCode::done) << outcome.err;
+
+    EXPECT_EQ (e.getLeftPanel().getPresetBox().getText(), "Beta");
+    EXPECT_EQ (e.getRightPanel().getPresetBox().getText(), "");
+    EXPECT_TRUE (row.getPresetManager().loadNextPreset ("left").wasOk());
+    EXPECT_EQ (row.getPresetManager().getCurrentPresetName().toString(), "Gamma");
 }
 
 // A value typed into a knob's box that gives none leaves the knob and its
