@@ -29,3 +29,20 @@ function (tq9_add_gtest name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}" ENVIRONMENT "XDG_RUNTIME_DIR=" ${labels})
 endfunction()
+
+# tq9_add_script_test (name SCRIPT file TIMEOUT seconds [ON_SCREEN] [ARGS ...])
+# A whole-program test, a bash script beside the CMakeLists.txt that adds it,
+# failing on the framework's messages as every test does. ON_SCREEN tests
+# take turns on the one Xvfb display the scripts start.
+function (tq9_add_script_test name)
+    cmake_parse_arguments (ARG "ON_SCREEN" "SCRIPT;TIMEOUT" "ARGS" ${ARGN})
+    add_test (NAME ${name} COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}" ${ARG_ARGS})
+    set (lock)
+    if (ARG_ON_SCREEN)
+        set (lock RESOURCE_LOCK xvfb)
+    endif()
+    set_tests_properties (${name} PROPERTIES
+        FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}"
+        TIMEOUT ${ARG_TIMEOUT}
+        ${lock})
+endfunction()
