@@ -55,6 +55,13 @@ run_command() {
     grep -v "^virtual unit: " "$work/err.all" >"$work/err" || true
 }
 
+# program_stderr FILE: what the program itself printed on stderr: the file
+# without what a Debug build of the framework adds there, its banner and the
+# opening lines of a log it echoes (with the log's CR LF line ends).
+program_stderr() {
+    tr -d '\r' <"$1" | grep -v -e '^JUCE v' -e '^\*\+$' -e '^Welcome to ' -e '^Log started: ' -e '^$' || true
+}
+
 #==============================================================================
 # wait_for_editor: waits for the program's window; sets window, its place and
 # size (x y w h) and the editor's top-left corner on the screen (ox oy).

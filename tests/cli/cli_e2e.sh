@@ -30,10 +30,10 @@ cli_as() {
 cli() { cli_as "$name" "$@"; }
 
 # stderr_is WHAT LINES...: the last command's stderr is exactly these lines,
-# the framework's banner of a Debug build aside.
+# what a Debug build of the framework adds aside.
 stderr_is() {
     local what="$1"; shift
-    expect_equal "$what: stderr" "$(grep -v '^JUCE v' "$work/err")" "$(printf '%s\n' "$@")"
+    expect_equal "$what: stderr" "$(program_stderr "$work/err")" "$(printf '%s\n' "$@")"
 }
 
 # expect STATUS WHAT: the last command's exit code, and for a failure one line on stderr.
@@ -228,10 +228,10 @@ expect 0 "delete-preset"
 cmp -s "$XDG_DATA_HOME/Trash/files/Bright 2.preset" "$work/exported.preset" || fail "delete-preset: not in the trash"
 cli "$unit" load-preset "Brigt" --channel left
 expect 1 "load-preset of a misspelt name"
-expect_equal "load-preset of a misspelt name" "$(cat "$work/err")" "$name: no preset \"Brigt\": the closest is \"Bright\""
+stderr_is "load-preset of a misspelt name" "$name: no preset \"Brigt\": the closest is \"Bright\""
 cli "," delete-preset "Nothing Like It"
 expect 1 "delete-preset of a missing preset"
-expect_equal "delete-preset of a missing preset" "$(cat "$work/err")" "$name: no preset \"Nothing Like It\""
+stderr_is "delete-preset of a missing preset" "$name: no preset \"Nothing Like It\""
 
 # A dump applies back; what is not a state document is refused.
 cli "$unit" dump

@@ -20,7 +20,7 @@ user_scratch "$work"
 offered() {
     local breaks="$1"; shift
     ( exec_as_user env -u DISPLAY LD_PRELOAD="$preload" TQ9_VIRTUAL_UNITS=VU000001,VU000002 \
-        TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" \
+        TQ9_VIRTUAL_UNIT_SOCKET="$work/unit.sock" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         bash -c 'source "$1"; shift; COMP_WORDBREAKS="$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
                  _vostrel_tq9_control; printf "%s\n" "${COMPREPLY[@]}"' _ "$work/completion" "$breaks" "$program" "$@" ) 2>&1
 }

@@ -38,7 +38,7 @@ cli() {
 cli list
 expect_equal "list without a demo" "$status:$(cat "$work/out")" "0:"
 cli get
-expect_equal "get without a demo" "$status:$(cat "$work/err")" \
+expect_equal "get without a demo" "$status:$(program_stderr "$work/err")" \
     "1:$(basename "$program"): no unit found; connect one, or try the demo: vostrel-tq9-control --demo"
 
 start_xvfb 1600x1100
@@ -63,7 +63,7 @@ cli list --json
 jq -e '.[0].serial == "DEMO0001" and .[0].in_use == true and length == 1' "$work/out" >/dev/null \
     || fail "list --json with a demo: $(cat "$work/out")"
 cli set gain_mid_left=2.5 "mode=Dual Mono"
-expect_equal "set on the demo" "$status:$(cat "$work/err")" "0:"
+expect_equal "set on the demo" "$status:$(program_stderr "$work/err")" "0:"
 cli get gain_mid_left mode --unit DEMO0001
 expect_equal "get from the demo" "$status:$(cat "$work/out")" "0:gain_mid_left=2.5 dB
 mode=Dual Mono"
@@ -71,12 +71,12 @@ cli dump
 expect_equal "dump of the demo" "$status" 0
 cp "$work/out" "$work/state.xml"
 cli apply state.xml
-expect_equal "apply to the demo" "$status:$(cat "$work/err")" "0:"
+expect_equal "apply to the demo" "$status:$(program_stderr "$work/err")" "0:"
 cli save-preset "Demo Warm" --channel left
-expect_equal "save-preset from the demo" "$status:$(cat "$work/err")" "0:"
+expect_equal "save-preset from the demo" "$status:$(program_stderr "$work/err")" "0:"
 [ -f "$XDG_DATA_HOME/Tamberlyn_Audio/Vostrel_TQ9_Control/Demo Warm.preset" ] || fail "save-preset from the demo wrote no preset"
 cli load-preset "Demo Warm" --channel right
-expect_equal "load-preset onto the demo" "$status:$(cat "$work/err")" "0:"
+expect_equal "load-preset onto the demo" "$status:$(program_stderr "$work/err")" "0:"
 cli get gain_mid_right
 expect_equal "the preset on the demo's right channel" "$(cat "$work/out")" "gain_mid_right=2.5 dB"
 
