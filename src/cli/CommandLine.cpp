@@ -23,7 +23,7 @@ namespace
     juce::String flushOutput()
     {
         std::cout.flush();
-        return std::cout.good() ? juce::String() : juce::String ("cannot write to standard output: ") + std::strerror (errno);
+        return std::cout.good() ? juce::String() : "cannot write to standard output: " + juce::String (std::strerror (errno));
     }
 
     /** The exit code, a failure when a done command's output was lost: a script

@@ -192,16 +192,14 @@ void ChannelPanel::sendChannel()
     if (controlThread == nullptr)
         return;
 
-    const auto delay = HidControlThread::bulkSendDelayMs;
-
     // The parameters, not the controls: a host's thread may have changed one
     // since the load, and the controls show that only later.
-    const auto send = [this, delay] (const juce::String& name)
+    const auto send = [this] (const juce::String& name)
     {
         const auto id = ParameterSet::channelId (name, channelName);
 
         if (auto* value = parameters != nullptr ? parameters->getRawParameterValue (id) : nullptr)
-            controlThread->sendParameter (id, value->load(), delay);
+            controlThread->sendParameter (id, value->load(), HidControlThread::bulkSendDelayMs);
     };
 
     for (int i = 0; i < KnobGroup::numKnobs; ++i)

@@ -24,7 +24,7 @@ namespace
     // a write there fails, and the command says so instead of losing it.
     void keepStandardStreamsOpen()
     {
-        for (const auto [descriptor, flags] : { std::pair { STDIN_FILENO, O_RDONLY },
+        for (const auto& [descriptor, flags] : { std::pair { STDIN_FILENO, O_RDONLY },
                                                 std::pair { STDOUT_FILENO, O_RDONLY },
                                                 std::pair { STDERR_FILENO, O_WRONLY } })
         {
