@@ -2,7 +2,7 @@
 
 #include "CommandClient.h"
 #include "CommandParser.h"
-#include "DemoUnit.h"
+#include "HidDevice.h"
 #include "ProductInfo.h"
 
 #include <cstdio>
@@ -278,15 +278,16 @@ int CommandExecutor::list (bool json)
     // The demo's unit, on no HID bus, shows as a unit its window holds.
     if (demoIsRunning (units))
     {
+        const auto demoName = HidDevice().nameForSerial (ProductInfo::demoSerial);
         auto* entry = new juce::DynamicObject();
-        entry->setProperty ("name", DemoUnit::getUnitName());
-        entry->setProperty ("serial", DemoUnit::serial);
+        entry->setProperty ("name", demoName);
+        entry->setProperty ("serial", ProductInfo::demoSerial);
         entry->setProperty ("firmware", juce::var());
         entry->setProperty ("in_use", true);
         entries.add (juce::var (entry));
 
         if (! json)
-            out << DemoUnit::getUnitName() << "\t" << DemoUnit::serial << "\t-\t" << demoHolderText << "\n";
+            out << demoName << "\t" << ProductInfo::demoSerial << "\t-\t" << demoHolderText << "\n";
     }
 
     if (json)
@@ -302,7 +303,7 @@ juce::String CommandExecutor::chooseUnit (const CliCommand& command)
     auto units = link.getDeviceList();
 
     if (demoIsRunning (units))
-        units.push_back ({ {}, {}, DemoUnit::serial, 0, 0, {} });
+        units.push_back ({ {}, {}, ProductInfo::demoSerial, 0, 0, {} });
 
     if (command.unitSerial.isNotEmpty())
     {
@@ -310,9 +311,9 @@ juce::String CommandExecutor::chooseUnit (const CliCommand& command)
             return command.unitSerial;
 
         // The demo's unit is there only while its window runs.
-        if (command.unitSerial == DemoUnit::serial)
+        if (command.unitSerial == ProductInfo::demoSerial)
         {
-            fail (juce::String ("no unit ") + DemoUnit::serial + ": the demo is not running; start it with: "
+            fail (juce::String ("no unit ") + ProductInfo::demoSerial + ": the demo is not running; start it with: "
                   + ProductInfo::commandName + " " + ProductInfo::demoOption);
             return {};
         }
@@ -333,8 +334,8 @@ juce::String CommandExecutor::chooseUnit (const CliCommand& command)
 
 bool CommandExecutor::demoIsRunning (const std::vector<DeviceInfo>& hidUnits) const
 {
-    return indexOf (hidUnits, DemoUnit::serial) < 0
-        && CommandClient::hasHolder (RemoteCommand::socketFor (DemoUnit::serial, runtimeFolder));
+    return indexOf (hidUnits, ProductInfo::demoSerial) < 0
+        && CommandClient::hasHolder (RemoteCommand::socketFor (ProductInfo::demoSerial, runtimeFolder));
 }
 
 std::optional<int> CommandExecutor::handToHolder (const CliCommand& command, const juce::String& serial)

@@ -323,7 +323,7 @@ juce::String CommandParser::usage (const juce::String& programName)
 
     text << "\n"
          << "Options:\n"
-         << "  --demo                                  the window with a simulated unit, DEMO0001\n"
+         << "  --demo                                  the window with a simulated unit, " << ProductInfo::demoSerial << "\n"
          << "  --unit SERIAL                           the unit to work on, when several are present\n"
          << "  --channel left|right                    the channel of a preset\n"
          << "  --force                                 save-preset and import-preset replace a preset of\n"
@@ -338,7 +338,7 @@ juce::String CommandParser::usage (const juce::String& programName)
          << "Exit status: 0 done, 1 failed (the reason on stderr), 2 usage.\n"
          << "\n"
          << "Without a unit, try the demo: run '" << programName << " --demo' alone in one terminal; the\n"
-         << "commands, run in another, reach its unit DEMO0001 as they reach any unit a window holds.\n"
+         << "commands, run in another, reach its unit " << ProductInfo::demoSerial << " as they reach any unit a window holds.\n"
          << "\n"
          << "Parameter ids:\n";
 

@@ -2,6 +2,7 @@
 
 #include "ControlServer.h"
 #include "DemoHidBackend.h"
+#include "ProductInfo.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@
 class DemoUnit
 {
 public:
-    static constexpr const char* serial = "DEMO0001";
+    static constexpr const char* serial = ProductInfo::demoSerial;
 
     /** The unit plugged in, listening at socketPath unless that is empty. */
     explicit DemoUnit (const std::string& socketPath);

@@ -21,6 +21,8 @@ namespace ProductInfo
 
     /** The option that opens the window with the demo's unit. */
     constexpr const char* demoOption = "--demo";
+    /** The serial number of the demo's simulated unit. */
+    constexpr const char* demoSerial = "DEMO0001";
     /** What the demo's window calls itself, after the program's name. */
     constexpr const char* demoTitle = "Demo";
     /** What follows "no unit found" wherever it is said: how to try the program without one. */
