@@ -33,13 +33,14 @@ endfunction()
 # tq9_add_script_test (name SCRIPT file TIMEOUT seconds [ON_SCREEN] [ARGS ...])
 # A whole-program test, a bash script beside the CMakeLists.txt that adds it,
 # failing on the framework's messages as every test does. ON_SCREEN tests
-# take turns on the one Xvfb display the scripts start.
+# drive a window with timed clicks and keys, so each runs alone: on two cores
+# a test beside it would halve the time the window has to answer.
 function (tq9_add_script_test name)
     cmake_parse_arguments (ARG "ON_SCREEN" "SCRIPT;TIMEOUT" "ARGS" ${ARGN})
     add_test (NAME ${name} COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}" ${ARG_ARGS})
     set (lock)
     if (ARG_ON_SCREEN)
-        set (lock RESOURCE_LOCK xvfb)
+        set (lock RESOURCE_LOCK xvfb RUN_SERIAL TRUE)
     endif()
     set_tests_properties (${name} PROPERTIES
         FAIL_REGULAR_EXPRESSION "${TQ9_TEST_FAIL_PATTERN}"
