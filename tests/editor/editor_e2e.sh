@@ -151,9 +151,10 @@ rm "$preset_folder/$preset_name-broken.preset"
 echo "an unreadable preset is reported on screen"
 
 # 7. 150 % makes the window half as large again.
+# The list opens late in a sanitised build: keys before it would move nothing.
 click_at $(( 1110 - 35 )) 642
-for _ in 1 2 3 4 5; do xdotool key Down; done
-xdotool key Return
+sleep 1
+xdotool key --delay 100 Down Down Down Down Down Return
 sleep 1
 read -r x2 y2 w2 h2 < <(window_geometry "$window")
 echo "at 150 %: ${w2}x${h2}"
